@@ -1,0 +1,46 @@
+# The two commands of the README:
+#   make run   set up, build (Release) and play the presentation
+#   make test  set up, build and run the whole test suite
+# Everything else here serves those two.
+
+JOBS    ?= $(shell nproc)
+BUILD   ?= build
+ARGS    ?=
+CTEST    = ctest --output-on-failure -j $(JOBS) --timeout 900
+
+.PHONY: run test bootstrap release asan tsan test-release test-asan test-tsan clean
+
+run: release
+	$(BUILD)/release/shell/lumvora $(ARGS)
+
+test: test-release test-asan test-tsan
+
+bootstrap:
+	@bash tools/bootstrap.sh
+
+release: bootstrap
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/release -j $(JOBS)
+
+test-release: release
+	cd $(BUILD)/release && $(CTEST)
+
+# Address and undefined-behaviour sanitizers over the unit tests; the long
+# end-to-end runs stay in the release pass.
+asan: bootstrap
+	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DLUMVORA_SANITIZE=address,undefined -DLUMVORA_BENCH=OFF -DLUMVORA_TOOLS=OFF
+	cmake --build $(BUILD)/asan -j $(JOBS)
+
+test-asan: asan
+	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 $(CTEST) -LE 'e2e|slow'
+
+# Thread sanitizer over the tests that start threads.
+tsan: bootstrap
+	cmake -S . -B $(BUILD)/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVORA_SANITIZE=thread -DLUMVORA_BENCH=OFF -DLUMVORA_TOOLS=OFF
+	cmake --build $(BUILD)/tsan -j $(JOBS)
+
+test-tsan: tsan
+	cd $(BUILD)/tsan && $(CTEST) -L threads
+
+clean:
+	rm -rf $(BUILD)
