@@ -8,8 +8,6 @@ using SongPosition = int32_t;
 
 class Scene {
  public:
-  virtual ~Scene() = default;
-
   // The scene becomes current: attach what it shows, set `output`, and
   // record milliseconds * 0.001 as its time base.
   virtual void start(int32_t position, int32_t milliseconds) = 0;
@@ -17,6 +15,7 @@ class Scene {
   virtual void finish() = 0;
   // Draw one frame into `output`; false (drawing nothing) once the scene is over.
   virtual bool render(int32_t position, int32_t milliseconds) = 0;
+  virtual ~Scene() = default;
 
   uint32_t* output = nullptr;  // 320x240 pixels 0x00RRGGBB the shell presents
 };

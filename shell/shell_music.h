@@ -1,0 +1,22 @@
+// The seam between the main loop and the music player: the six music
+// operations of the shell. The presentation uses the player-backed
+// implementation; tests of the main loop use a scripted one.
+#pragma once
+
+#include <cstdint>
+
+class ShellMusic {
+ public:
+  virtual ~ShellMusic() = default;
+
+  // Opens the sound output at `sampleRate` frames per second.
+  virtual void startMusic(int32_t sampleRate) = 0;
+  // Loads the length-prefixed module image and starts playing it.
+  virtual void playModule(const uint8_t* moduleImage) = 0;
+  // Frees the module (stopping the stream) and closes the output.
+  virtual void stopMusic() = 0;
+  // Position and play time of the audio now heard; 0 while nothing is loaded.
+  virtual int32_t songOrder() = 0;
+  virtual int32_t songRow() = 0;
+  virtual int32_t songTime() = 0;
+};
