@@ -1,0 +1,46 @@
+// Pixel work on 32-bit 0x00RRGGBB words.
+//
+// The block routines take plain buffers and counts and do no clipping. The
+// rasterisers take 16.16 coordinates, draw into gFrame through gRows and
+// clip every pixel against gClipWidth and gClipHeight, so no coordinate a
+// caller passes can make them write outside those rows.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx2d/fixed_point.h"
+
+// Weighted mix of pixel and colour, a in 0..256 (256 = colour). Red and blue
+// are scaled together in one multiply, green in another, every term
+// truncated. The top byte of the result is always 0.
+constexpr uint32_t blendPixel(uint32_t pixel, uint32_t colour, uint32_t a) {
+  const uint32_t keep = 256 - a;
+  return ((pixel & 0xFF00FFu) * keep >> 8 & 0xFF00FFu) +
+         ((pixel & 0x00FF00u) * keep >> 8 & 0x00FF00u) +
+         ((colour & 0xFF00FFu) * a >> 8 & 0xFF00FFu) +
+         ((colour & 0x00FF00u) * a >> 8 & 0x00FF00u);
+}
+
+// Writes value into width * height consecutive words.
+void fillPixels(uint32_t* dst, uint32_t value, int32_t width, int32_t height);
+
+// Copies count words.
+void copyPixels(uint32_t* dst, const uint32_t* src, int32_t count);
+
+// Every byte (all four) of count pixels becomes (byte * factorByte) >> 8.
+void modulatePixels(uint32_t* dst, int32_t count, uint32_t factor);
+
+// Reduces a 640x480 picture to 320x240 in place (into its first 76,800
+// words): each output byte is the truncated mean of a 2x2 block's bytes.
+void downsample2x2(uint32_t* buffer);
+
+// Fills a triangle with colour blended at (alpha & 0xFFFF) >> 8: the rows
+// whose integer y lies in [top, bottom) and in each the columns from
+// floor(left edge) to floor(right edge) - 1.
+void fillTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                  uint32_t colour, uint32_t alpha);
+
+// Antialiased translucent line (Wu's pairs across the minor axis, end pairs
+// weighted by the end points' fractions too). alpha is 16 bits: 0 invisible,
+// 0xFFFF nearly opaque.
+void drawLineAA(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, uint32_t alpha);
