@@ -1,0 +1,3 @@
+#include "texgen/random.h"
+
+RandomState gRandom;
