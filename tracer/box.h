@@ -38,6 +38,6 @@ class Box : public Shape {
   TextureCoords mapTexture(Vec3 p) const override;
 
  private:
-  // First face whose plane passes within 0.01 of p, or -1.
+  // First face whose plane passes within 0.01 of p, else the nearest one.
   int faceAt(Vec3 p) const;
 };
