@@ -1,0 +1,52 @@
+#include "tracer/lens_flare.h"
+
+#include "tracer/shading.h"
+#include "tracer/shape.h"
+
+void LensFlare::setElementSize(int i, int w, int h) {
+  if (i < 0 || i >= kMaxFlareElements) return;
+  elementWidths[i] = w;
+  elementHeights[i] = h;
+}
+
+void LensFlare::draw() {
+  const int n = elementCount < kMaxFlareElements ? elementCount : kMaxFlareElements;
+  for (int i = 0; i < n; ++i) drawElement(i);
+}
+
+void LensFlare::drawElement(int i) {
+  if (i < 0 || i >= kMaxFlareElements) return;
+  const uint32_t* texture = elementTextures[i];
+  if (!texture || !canvas || canvasWidth <= 0 || canvasHeight <= 0) return;
+  int64_t w = elementWidths[i];
+  int64_t h = elementHeights[i];
+  if (w <= 0 || h <= 0) return;
+  const float k = elementOffsets[i];
+  const int64_t cx = truncToInt(float((canvasWidth >> 1) - lightX) * k + float(lightX));
+  const int64_t cy = truncToInt(float((canvasHeight >> 1) - lightY) * k + float(lightY));
+
+  int64_t left = cx - (w >> 1);
+  int64_t top = cy - (h >> 1);
+  int64_t tx = 128 - (w >> 1);
+  int64_t ty = 128 - (h >> 1);
+  if (left >= canvasWidth || top >= canvasHeight || left + w <= 0 || top + h <= 0) return;
+  if (top < 0) {
+    ty -= top;
+    h += top;
+    top = 0;
+  }
+  if (top + h > canvasHeight) h = canvasHeight - top;
+  if (left < 0) {
+    tx -= left;
+    w += left;
+    left = 0;
+  }
+  if (left + w > canvasWidth) w = canvasWidth - left;
+
+  // An unscaled additive copy; texel addresses wrap inside the texture.
+  uint32_t* row = canvas + top * canvasWidth + left;
+  for (int64_t j = 0; j < h; ++j, row += canvasWidth) {
+    const uint32_t* line = texture + ((ty + j) & 255) * 256;
+    for (int64_t x = 0; x < w; ++x) row[x] = colorAddSat(row[x], line[(tx + x) & 255]);
+  }
+}

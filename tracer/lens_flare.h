@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kMaxFlareElements = 8;
+
+// A row of textured discs along the line from a light's screen position
+// through the canvas centre, each an unscaled additive copy of the centre
+// region of its 256x256 texture.
+class LensFlare {
+ public:
+  int32_t lightX = 0;
+  int32_t lightY = 0;
+  int32_t elementCount = 0;
+  const uint32_t* elementTextures[kMaxFlareElements] = {};  // not owned
+  // 0 on the light, 1 on the canvas centre, 2 on the light's mirror image.
+  float elementOffsets[kMaxFlareElements] = {};
+  int32_t elementWidths[kMaxFlareElements] = {256, 256, 256, 256, 256, 256, 256, 256};
+  int32_t elementHeights[kMaxFlareElements] = {256, 256, 256, 256, 256, 256, 256, 256};
+  uint32_t* canvas = nullptr;
+  int32_t canvasWidth = 0;
+  int32_t canvasHeight = 0;
+
+  // Ignored for an index outside 0..7.
+  void setElementSize(int i, int w, int h);
+  // Elements 0 .. elementCount - 1 (at most 8).
+  void draw();
+  // One element, clipped to the canvas; an element without a texture draws
+  // nothing.
+  void drawElement(int i);
+};

@@ -1,0 +1,245 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "tracer/shading.h"
+#include "tracer/tracer.h"
+
+namespace {
+
+// Difference of one channel as the packed comparison sees it: p - q, or
+// q - p - 1 when q is larger.
+uint32_t channelDistance(uint32_t p, uint32_t q) { return p >= q ? p - q : q - p - 1; }
+
+// Green and blue differences packed as dG·65536 + dB against a threshold
+// stored as v·0x10001; red takes no part.
+bool passes(uint32_t p, uint32_t q, uint32_t threshold) {
+  uint32_t dg = channelDistance((p >> 8) & 0xff, (q >> 8) & 0xff);
+  uint32_t db = channelDistance(p & 0xff, q & 0xff);
+  return dg * 65536u + db < threshold;
+}
+
+// The four cell edges (a, b), (b, d), (d, c), (c, a).
+bool edgesPass(const uint32_t* v, int a, int b, int c, int d, uint32_t threshold) {
+  return passes(v[a], v[b], threshold) && passes(v[b], v[d], threshold) &&
+         passes(v[d], v[c], threshold) && passes(v[c], v[a], threshold);
+}
+
+// Below 128 texels apart, so a cell across the wrap of a texture fails.
+bool near(const TexCoord& p, const TexCoord& q) {
+  return std::llabs(int64_t(p.u) - q.u) < 0x8000 && std::llabs(int64_t(p.v) - q.v) < 0x8000;
+}
+
+bool texEdgesPass(const TexCoord* t, int a, int b, int c, int d) {
+  return near(t[a], t[b]) && near(t[b], t[d]) && near(t[d], t[c]) && near(t[c], t[a]);
+}
+
+TexCoord meanCoord(TexCoord p, TexCoord q) {
+  return {int32_t((int64_t(p.u) + q.u) >> 1), int32_t((int64_t(p.v) + q.v) >> 1)};
+}
+
+TexCoord meanCoord(TexCoord p, TexCoord q, TexCoord r, TexCoord t) {
+  return {int32_t((int64_t(p.u) + q.u + r.u + t.u) >> 2),
+          int32_t((int64_t(p.v) + q.v + r.v + t.v) >> 2)};
+}
+
+}  // namespace
+
+void Tracer::prepareWorld() {
+  const Vec3 eye = camera->eye;
+  const auto* node = shapes.head;
+  for (int32_t k = 0; k < shapeCount && node; ++k, node = node->next) {
+    node->item->prepareFrame(eye);
+    const auto* ln = lights.head;
+    for (int32_t i = 0; i < lightCount && ln; ++i, ln = ln->next) {
+      node->item->prepareLight(i, ln->item->position);
+    }
+  }
+  const auto* ln = lights.head;
+  for (int32_t i = 0; i < lightCount && ln; ++i, ln = ln->next) ln->item->prepareFrame(eye);
+  camera->update();
+}
+
+bool Tracer::isSampled(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  return sampleStamp_[y * width + x] == frameStamp_;
+}
+
+void Tracer::sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll) {
+  Vec3 dir = camera->cameraToWorld.transformDirection(rayTable[i]);
+  uint32_t c = traceRay(camera->eye, dir, 1, onlyShape, i, testAll);
+  if (drawMisses || hitBuffer[i]) out[i] = c;
+  markSampled(i);
+  if (testAll || onlyShape) ++raysThisFrame_;
+}
+
+void Tracer::render(uint32_t* out) {
+  prepareWorld();
+  for (Sprite* s : sprites) {
+    if (!s) continue;
+    s->canvas = out;
+    s->canvasWidth = width;
+    s->canvasHeight = height;
+  }
+
+  // The window clamped to the buffer keeps every sample inside it.
+  area_.left = std::clamp(windowLeft, 0, width);
+  area_.right = std::clamp(windowRight, area_.left, width);
+  area_.top = std::clamp(windowTop, 0, height);
+  area_.bottom = std::clamp(windowBottom, area_.top, height);
+  area_.step = gridStep < 1 ? 1 : gridStep;
+  if (++frameStamp_ == 0) {
+    std::fill_n(sampleStamp_.get(), size_t(width) * size_t(height), 0u);
+    frameStamp_ = 1;
+  }
+  raysThisFrame_ = 0;
+
+  const int step = area_.step;
+  for (int y = area_.top; y < area_.bottom; y += step) {
+    for (int x = area_.left; x <= area_.right - step; x += step) {
+      sampleEyeRay(out, y * width + x, nullptr, true);
+    }
+  }
+
+  int s = step;
+  const int lastLevel = render2x2 ? 2 : 1;
+  while (s > lastLevel) {
+    refine(out, s);
+    s /= 2;
+  }
+  if (render2x2) fill2x2(out);
+  if (brighten) brightenFrame(out);
+  drawSprites(out);
+  if (flaresEnabled) drawFlares(out);
+  eyeRaysTraced = raysThisFrame_;
+}
+
+void Tracer::refine(uint32_t* out, int s) {
+  const int h = s / 2;
+  const int w = width;
+  for (int y = area_.top; y < area_.bottom; y += s) {
+    // The lower new samples of the last row may fall below the buffer.
+    const bool lowerInside = y + h < height;
+    for (int x = area_.left; x <= area_.right - area_.step; x += s) {
+      const int a = y * w + x;
+      const int b = a + s;
+      const int c = a + s * w;
+      const int d = c + s;
+      const int m1 = a + h;
+      const int m2 = m1 + h * w;
+      const int m3 = m2 - h;
+      const int newSamples[3] = {m1, m2, m3};
+      const int count = lowerInside ? 3 : 1;
+
+      // Corners not sampled this frame (beyond the grid or the buffer)
+      // count as not matching.
+      const bool cornersSampled = isSampled(x, y) && isSampled(x + s, y) &&
+                                  isSampled(x, y + s) && isSampled(x + s, y + s);
+      const Shape* t = hitBuffer[a];
+      if (!cornersSampled || hitBuffer[b] != t || hitBuffer[c] != t || hitBuffer[d] != t) {
+        for (int k = 0; k < count; ++k) sampleEyeRay(out, newSamples[k], nullptr, true);
+        continue;
+      }
+
+      if (!t && !drawMisses) {
+        // Nothing here but what the buffer already shows: the new samples
+        // are misses too, and the output stays untouched.
+        for (int k = 0; k < count; ++k) {
+          hitBuffer[newSamples[k]] = nullptr;
+          markSampled(newSamples[k]);
+        }
+        continue;
+      }
+
+      if (t && t->textured && t->texture) {
+        bool pass = edgesPass(lightBuffer, a, b, c, d, lightThreshold) &&
+                    edgesPass(highlightBuffer, a, b, c, d, highlightThreshold) &&
+                    texEdgesPass(texCoordBuffer, a, b, c, d);
+        if (!pass) {
+          for (int k = 0; k < count; ++k) sampleEyeRay(out, newSamples[k], nullptr, true);
+          continue;
+        }
+        const int from[3][2] = {{a, b}, {a, d}, {a, c}};
+        for (int k = 0; k < count; ++k) {
+          const int m = newSamples[k];
+          hitBuffer[m] = t;
+          if (m == m2) {
+            texCoordBuffer[m] = meanCoord(texCoordBuffer[a], texCoordBuffer[b],
+                                          texCoordBuffer[c], texCoordBuffer[d]);
+            fogBuffer[m] = colorMean4(fogBuffer[a], fogBuffer[b], fogBuffer[c], fogBuffer[d]);
+            lightBuffer[m] =
+                colorMean4(lightBuffer[a], lightBuffer[b], lightBuffer[c], lightBuffer[d]);
+            highlightBuffer[m] = colorMean4(highlightBuffer[a], highlightBuffer[b],
+                                            highlightBuffer[c], highlightBuffer[d]);
+          } else {
+            const int p = from[k][0];
+            const int q = from[k][1];
+            texCoordBuffer[m] = meanCoord(texCoordBuffer[p], texCoordBuffer[q]);
+            fogBuffer[m] = colorMean2(fogBuffer[p], fogBuffer[q]);
+            lightBuffer[m] = colorMean2(lightBuffer[p], lightBuffer[q]);
+            highlightBuffer[m] = colorMean2(highlightBuffer[p], highlightBuffer[q]);
+          }
+          out[m] = relightSample(t, m);
+          markSampled(m);
+        }
+        continue;
+      }
+
+      if (!edgesPass(out, a, b, c, d, colorThreshold)) {
+        for (int k = 0; k < count; ++k) sampleEyeRay(out, newSamples[k], t, false);
+        continue;
+      }
+      const uint32_t mean[3] = {colorMean2(out[a], out[b]),
+                                colorMean4(out[a], out[b], out[c], out[d]),
+                                colorMean2(out[a], out[c])};
+      for (int k = 0; k < count; ++k) {
+        hitBuffer[newSamples[k]] = t;
+        out[newSamples[k]] = mean[k];
+        markSampled(newSamples[k]);
+      }
+    }
+  }
+}
+
+uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
+  const TexCoord tc = texCoordBuffer[pixel];
+  const int k = ((tc.v >> 8) & 255) * 256 + ((tc.u >> 8) & 255);
+  uint32_t c = colorAddSat(colorMul(primitive->texture[k], lightBuffer[pixel]),
+                           highlightBuffer[pixel]);
+  if (fogEnabled) {
+    const uint32_t f = fogBuffer[pixel];
+    c = colorAddSat(colorMul(backgroundColor, f), colorMul(c, 0xffffffu - f));
+  }
+  return c;
+}
+
+void Tracer::fill2x2(uint32_t* out) {
+  const int w = width;
+  for (int y = area_.top; y < area_.bottom - 2; y += 2) {
+    for (int x = area_.left; x < area_.right; x += 2) {
+      const int i = y * w + x;
+      // A neighbour sample that does not exist this frame (the column past
+      // the grid) repeats the nearest one that does.
+      const bool right = isSampled(x + 2, y);
+      const bool below = isSampled(x, y + 2);
+      const uint32_t p = out[i];
+      const uint32_t q = right ? out[i + 2] : p;
+      const uint32_t r = below ? out[i + 2 * w] : p;
+      const uint32_t t = right && below && isSampled(x + 2, y + 2) ? out[i + 2 * w + 2]
+                         : right                                  ? q
+                                                                  : r;
+      if (x + 1 < w) {
+        out[i + 1] = colorMean2(p, q);
+        out[i + w + 1] = colorMean4(p, q, r, t);
+      }
+      out[i + w] = colorMean2(p, r);
+    }
+  }
+}
+
+void Tracer::brightenFrame(uint32_t* out) const {
+  const size_t pixels = size_t(width) * size_t(height);
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint32_t c = out[i];
+    out[i] = colorAddSat(c, (c >> 1) & 0x7f7f7f);
+  }
+}

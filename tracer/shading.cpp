@@ -1,0 +1,193 @@
+#include "tracer/shading.h"
+
+#include <cmath>
+
+#include "tracer/tracer.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr uint32_t kWhite = 0xffffff;
+
+// Light ray kinds are 0x80 and up: deep recursion levels must not be
+// mistaken for them.
+RayKind kindOfLevel(int level) { return level < kLightRayFlag ? level : kGeneralRay; }
+
+uint32_t applyFog(uint32_t background, uint32_t c, uint32_t fog) {
+  return colorAddSat(colorMul(background, fog), colorMul(c, kWhite - fog));
+}
+
+int texelIndex(int32_t u, int32_t v) { return ((v >> 8) & 255) * 256 + ((u >> 8) & 255); }
+
+// Normal tilted by the height differences around texel k (wrapping at 256).
+Vec3 bumpNormal(Vec3 n, const uint8_t* map, int k, Vec3 tangentU, Vec3 tangentV) {
+  int x = k & 255;
+  int y = k >> 8;
+  int du = int(map[y * 256 + ((x + 1) & 255)]) - int(map[y * 256 + ((x - 1) & 255)]);
+  n = n - (float(du) / 256.0f) * tangentU;
+  int dv = int(map[((y + 1) & 255) * 256 + x]) - int(map[((y - 1) & 255) * 256 + x]);
+  n = n - (float(dv) / 256.0f) * tangentV;
+  return normalize(n);
+}
+
+}  // namespace
+
+bool refractDirection(Vec3& t, Vec3 i, Vec3 n, float eta) {
+  float c = dot(i, n);
+  float k = 1.0f - eta * eta * (1.0f - c * c);
+  if (k < -kHitEpsilon) return false;
+  float root = k > 0.0f ? std::sqrt(k) : 0.0f;
+  t = eta * i - (root + eta * c) * n;
+  return true;
+}
+
+SurfaceHit Tracer::nearestHit(Vec3 origin, Vec3 dir, RayKind kind) const {
+  SurfaceHit best{kSpanFar, nullptr};
+  const auto* node = shapes.head;
+  for (int32_t k = 0; k < shapeCount && node; ++k, node = node->next) {
+    SurfaceHit hit = node->item->intersect(origin, dir, kind).nearestHit();
+    if (hit.t < best.t) best = hit;
+  }
+  return best;
+}
+
+uint32_t Tracer::traceRay(Vec3 origin, Vec3 dir, int level, const Shape* onlyShape, int pixel,
+                          bool testAll) {
+  const bool eye = level == 1;
+  RayKind kind = kindOfLevel(level);
+  SurfaceHit hit{kSpanFar, nullptr};
+  if (testAll) {
+    hit = nearestHit(origin, dir, kind);
+  } else if (onlyShape) {
+    hit = onlyShape->intersect(origin, dir, kind).nearestHit();
+  } else {
+    if (eye) hitBuffer[pixel] = nullptr;
+    return backgroundColor;
+  }
+
+  if (hit.t >= kSpanFar || !hit.shape || (fogEnabled && hit.t >= fogFar)) {
+    if (eye) {
+      hitBuffer[pixel] = nullptr;
+      fogBuffer[pixel] = kWhite;
+    }
+    return backgroundColor;
+  }
+  if (eye) hitBuffer[pixel] = hit.shape;
+
+  Vec3 p = origin + hit.t * dir;
+  uint32_t c = shade(hit.shape, dir, p, level, pixel);
+  uint32_t fog = 0;
+  if (fogEnabled && hit.t > fogNear) {
+    int g = truncToInt((hit.t - fogNear) * fogScale * 255.0f);
+    g = g < 0 ? 0 : (g > 255 ? 255 : g);
+    fog = uint32_t(g) * 0x010101;
+    c = applyFog(backgroundColor, c, fog);
+  }
+  // Hits nearer than fogNear have no fog: record that as weight 0.
+  if (eye) fogBuffer[pixel] = fog;
+  return c;
+}
+
+// Diffuse level of one light at p (0..1), false when the light does not
+// reach p: facing away, outside its cone, or blocked.
+bool Tracer::lightsPixel(const Shape* surface, const Light* light, int index, Vec3 p, Vec3 n,
+                         float* level) const {
+  Vec3 d = p - light->position;
+  float facing = -dot(n, d);
+  if (!(facing > kHitEpsilon)) return false;
+  float dist = length(d);
+  Vec3 dn = d / dist;
+  float c = facing / dist;
+
+  if (light->isSpot) {
+    float k = -dot(dn, light->spotDirection);
+    if (k < light->cosOuter) return false;
+    if (k < light->cosInner) {
+      c = c * std::sin((k - light->cosOuter) / (light->cosInner - light->cosOuter) * kPi / 2.0f);
+    }
+  }
+
+  // Shadow ray from the light; transparent occluders at the point's own
+  // distance only dim it.
+  RayKind kind = lightRayKind(index);
+  float best = kSpanFar;
+  float transmission = 1.0f;
+  bool partial = false;
+  const auto* node = shapes.head;
+  for (int32_t k = 0; k < shapeCount && node; ++k, node = node->next) {
+    const Shape* g = node->item;
+    if (g == surface || !g->castsShadow) continue;
+    SurfaceHit hit = g->intersect(light->position, dn, kind).nearestHit();
+    if (hit.t < best) best = hit.t;
+    if (best < dist + kHitEpsilon && hit.shape) {
+      if (!hit.shape->transparent) break;
+      transmission = transmission * hit.shape->transparency;
+      partial = true;
+    }
+  }
+  if (best + kHitEpsilon <= dist) return false;
+  *level = partial ? transmission * c : c;
+  return true;
+}
+
+uint32_t Tracer::shade(const Shape* s, Vec3 dir, Vec3 p, int level, int pixel) {
+  const bool eye = level == 1;
+  int k = 0;
+  TextureCoords tc{0, 0, s->tangentU, s->tangentV};
+  if (s->textured || s->bumped) {
+    tc = s->mapTexture(p);
+    if (eye) texCoordBuffer[pixel] = {tc.u, tc.v};
+    k = texelIndex(tc.u, tc.v);
+  }
+  uint32_t surface = s->textured && s->texture ? s->texture[k] : s->color;
+  Vec3 n = s->normalAt(p);
+  if (s->bumped && s->bumpMap) n = bumpNormal(n, s->bumpMap, k, tc.tangentU, tc.tangentV);
+
+  uint32_t lightSum = ambientColor;
+  uint32_t highlight = 0;
+  const auto* node = lights.head;
+  for (int32_t i = 0; i < lightCount && node; ++i, node = node->next) {
+    const Light* light = node->item;
+    float v = 0.0f;
+    if (!lightsPixel(s, light, i, p, n, &v)) continue;
+    int di = truncToInt(v * 256.0f);
+    int si = truncToInt(v * 1024.0f);
+    di = di < 0 ? 0 : (di > 256 ? 256 : di);
+    si = si < 0 ? 0 : (si > 1024 ? 1024 : si);
+    lightSum = colorAddSat(lightSum, light->colorRamp[di]);
+    highlight = colorAddSat(highlight, colorMul(s->specularTable[si], light->color));
+  }
+
+  uint32_t col = colorAddSat(colorMul(surface, lightSum), highlight);
+  if (eye) {
+    lightBuffer[pixel] = lightSum;
+    highlightBuffer[pixel] = highlight;
+  }
+  if (level > maxDepth) return col;
+
+  if (s->reflective) {
+    Vec3 r = dir - (2.0f * dot(dir, n)) * n;
+    uint32_t rc = colorMul(traceRay(p, r, level + 1, s, 0, true), s->reflectionLevel);
+    col = colorAddSat(col, rc);
+    if (eye) highlightBuffer[pixel] = colorAddSat(highlightBuffer[pixel], rc);
+  }
+  if (s->transparent) {
+    Vec3 t;
+    if (refractDirection(t, dir, n, 1.0f / s->refractionIndex)) {
+      Vec3 q = p + kHitEpsilon * t;
+      float far = s->intersect(q, t, kindOfLevel(level + 1)).nearestHit().t;
+      // No far side (a solid open along t): nothing comes through.
+      Vec3 exitDir;
+      if (far < kSpanFar) {
+        Vec3 e = q + far * t;
+        Vec3 n2 = -s->normalAt(e);
+        if (refractDirection(exitDir, t, n2, s->refractionIndex)) {
+          uint32_t rc = colorMul(traceRay(e, exitDir, level + 1, s, 0, true), s->transparencyLevel);
+          col = colorAddSat(col, rc);
+          if (eye) highlightBuffer[pixel] = colorAddSat(highlightBuffer[pixel], rc);
+        }
+      }
+    }
+  }
+  return col;
+}

@@ -1,0 +1,97 @@
+#include "tracer/sprite.h"
+
+#include "tracer/shading.h"
+#include "tracer/shape.h"
+
+namespace {
+
+// A sprite this many times its region already covers any canvas; the cap
+// keeps the size conversions inside the integer range.
+constexpr float kMaxScale = 4096.0f;
+
+// About half the horizontal plus half the vertical blend of one channel,
+// with 15-bit weights a (towards the right texel) and b (towards the one
+// below).
+uint32_t blendChannel(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t a, uint32_t b) {
+  return ((t00 * (0x7fff - a)) >> 16) + ((t00 * (0x7fff - b)) >> 16) + ((t01 * a) >> 16) +
+         ((t10 * b) >> 16);
+}
+
+uint32_t blendTexel(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t a, uint32_t b) {
+  uint32_t r = blendChannel(t00 >> 16 & 0xff, t01 >> 16 & 0xff, t10 >> 16 & 0xff, a, b);
+  uint32_t g = blendChannel(t00 >> 8 & 0xff, t01 >> 8 & 0xff, t10 >> 8 & 0xff, a, b);
+  uint32_t bl = blendChannel(t00 & 0xff, t01 & 0xff, t10 & 0xff, a, b);
+  return (r << 16) | (g << 8) | bl;
+}
+
+}  // namespace
+
+void Sprite::setSize(int w, int h) {
+  regionWidth = w;
+  regionHeight = h;
+}
+
+void Sprite::advance(float dt) {
+  position += dt * velocity;
+  velocity += dt * acceleration;
+  life -= dt;
+}
+
+void Sprite::bounce(float dt, Vec3 normal, float tHit) {
+  advance(tHit);
+  velocity = (velocity - (2.0f * dot(velocity, normal)) * normal) * 0.5f;
+  advance(dt - tHit);
+}
+
+void Sprite::draw(int x, int y, float scale) {
+  if (!texture || !canvas || canvasWidth <= 0 || canvasHeight <= 0 || !(lifeSpan > 0.0f)) return;
+  float f = life / lifeSpan * scale;
+  if (!(f >= 0.05f)) f = 0.05f;
+  if (f > kMaxScale) f = kMaxScale;
+  int64_t w = truncToInt(float(regionWidth) * f);
+  int64_t h = truncToInt(float(regionHeight) * f);
+  if (w <= 0 || h <= 0) return;
+
+  int64_t left = int64_t(x) - (w >> 1);
+  int64_t top = int64_t(y) - (h >> 1);
+  int64_t tx = 128 - (regionWidth >> 1);
+  int64_t ty = 128 - (regionHeight >> 1);
+  if (left >= canvasWidth || top >= canvasHeight || left + w <= 0 || top + h <= 0) return;
+
+  if (top < 0) {
+    ty = truncToInt(float(ty) - float(top) / f);
+    h += top;
+    top = 0;
+  }
+  if (top + h > canvasHeight) h = canvasHeight - top;
+  if (left < 0) {
+    tx = truncToInt(float(tx) - float(left) / f);
+    w += left;
+    left = 0;
+  }
+  if (left + w > canvasWidth) w = canvasWidth - left;
+
+  // Texture step per canvas pixel in 16.16; texel reads wrap inside the
+  // 256x256 texture, including the right and lower neighbours at its edge.
+  const uint32_t step = uint32_t(truncToInt(65536.0f / f));
+  uint32_t* row = canvas + top * canvasWidth + left;
+  uint32_t fy = 0;
+  uint32_t srcY = uint32_t(ty) & 255;
+  for (int64_t j = 0; j < h; ++j, row += canvasWidth) {
+    const uint32_t* line = texture + srcY * 256;
+    const uint32_t* lineBelow = texture + ((srcY + 1) & 255) * 256;
+    const uint32_t b = fy >> 1;
+    uint32_t fx = 0;
+    uint32_t srcX = uint32_t(tx) & 255;
+    for (int64_t i = 0; i < w; ++i) {
+      const uint32_t next = (srcX + 1) & 255;
+      row[i] = colorAddSat(row[i], blendTexel(line[srcX], line[next], lineBelow[srcX], fx >> 1, b));
+      fx += step;
+      srcX = (srcX + (fx >> 16)) & 255;
+      fx &= 0xffff;
+    }
+    fy += step;
+    srcY = (srcY + (fy >> 16)) & 255;
+    fy &= 0xffff;
+  }
+}

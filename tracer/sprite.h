@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "tracer/vec3.h"
+
+inline constexpr int kMaxSprites = 1024;
+
+// A textured point in world space with a life, moved as a particle and
+// drawn additively as a scaled square cut from the centre of a 256x256
+// texture. The tracer owns its sprites and sets the canvas every frame.
+class Sprite {
+ public:
+  float lifeSpan = 0.0f;
+  float life = 0.0f;
+  Vec3 position{0.0f, 0.0f, 0.0f};
+  Vec3 velocity{0.0f, 0.0f, 0.0f};
+  Vec3 acceleration{0.0f, 0.0f, 0.0f};
+  const uint32_t* texture = nullptr;  // 256x256 texels, not owned
+  int32_t regionWidth = 0;            // centred in the texture, at most 256
+  int32_t regionHeight = 0;
+  uint32_t* canvas = nullptr;
+  int32_t canvasWidth = 0;
+  int32_t canvasHeight = 0;
+
+  void setSize(int w, int h);
+  // Explicit Euler step: position by the old velocity, then velocity by the
+  // acceleration; life decreases by dt.
+  void advance(float dt);
+  // Advances to the hit at tHit, mirrors the velocity about normal at half
+  // the speed, then advances the rest of dt.
+  void bounce(float dt, Vec3 normal, float tHit);
+  // Adds the region, scaled by scale times the remaining life fraction (at
+  // least 5 percent), centred on canvas pixel (x, y). Clipped to the canvas;
+  // texel reads wrap inside the texture.
+  void draw(int x, int y, float scale);
+};

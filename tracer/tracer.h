@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "tracer/camera.h"
+#include "tracer/hit_span.h"
+#include "tracer/lens_flare.h"
+#include "tracer/light.h"
+#include "tracer/object_list.h"
+#include "tracer/shape.h"
+#include "tracer/sprite.h"
+#include "tracer/vec3.h"
+
+// Texture coordinates of a pixel's hit, in 1/256 texel units.
+struct TexCoord {
+  int32_t u;
+  int32_t v;
+};
+
+// The world a scene renders into: output size, camera, shapes and lights,
+// sprites, the lens flare, the sampling and fog settings, and the per-pixel
+// buffers the frame sampler keeps between its levels.
+//
+// After the preparation step of render, tracing a pixel writes nothing but
+// that pixel's own buffer entries, so disjoint pixels could be traced in
+// parallel with identical results.
+class Tracer {
+ public:
+  int32_t width;
+  int32_t height;
+  int32_t windowLeft = 0;
+  int32_t windowTop = 0;
+  int32_t windowRight;   // cells start at most gridStep before this column
+  int32_t windowBottom;  // rows from here on are not sampled
+  bool render2x2 = false;
+  float focalLength = 256.0f;  // written only through setFocalLength
+  uint32_t colorThreshold = 0;
+  uint32_t lightThreshold = 0;
+  uint32_t highlightThreshold = 0;
+  int32_t maxDepth = 5;  // rays of level <= maxDepth spawn secondary rays
+  bool fogEnabled = false;
+  float fogNear = 0.0f;
+  float fogFar = kSpanFar;
+  float fogScale = 0.0f;  // 1 / (fogFar - fogNear)
+  int32_t gridStep = 4;   // a power of two; 1 traces every pixel
+  bool drawMisses = true;
+  bool brighten = false;
+  bool flaresEnabled = true;
+  uint32_t backgroundColor = 0;  // also the fog colour
+  uint32_t ambientColor = 0;
+  Vec3* rayTable = nullptr;  // camera-space unit eye-ray direction per pixel
+  const Shape** hitBuffer = nullptr;
+  TexCoord* texCoordBuffer = nullptr;
+  uint32_t* fogBuffer = nullptr;  // grey fog weight
+  uint32_t* lightBuffer = nullptr;
+  uint32_t* highlightBuffer = nullptr;
+  Camera* camera = nullptr;  // may be replaced by the scene's own camera
+  Sprite* sprites[kMaxSprites] = {};
+  int32_t shapeCount = 0;
+  ObjectList<Shape> shapes;
+  int32_t lightCount = 0;
+  ObjectList<Light> lights;  // list position = light index
+  LensFlare flare;
+
+  // Eye rays traced by the last render (instrumentation).
+  int32_t eyeRaysTraced = 0;
+
+  Tracer(int32_t w, int32_t h);
+  ~Tracer();
+  Tracer(const Tracer&) = delete;
+  Tracer& operator=(const Tracer&) = delete;
+
+  // Stores f and rebuilds rayTable: the image plane spans 320 x 200 units at
+  // distance f whatever the resolution.
+  void setFocalLength(float f);
+  // v is a channel difference 0..255, stored as v·0x10001.
+  void setColorThreshold(uint32_t v);
+  void setLightThreshold(uint32_t v);
+  void setHighlightThreshold(uint32_t v);
+
+  void addShape(Shape* shape);
+  // Removes the first occurrence; false (nothing changed) when not listed.
+  bool removeShape(const Shape* shape);
+  // False, and nothing listed, once kMaxLights lights are listed: the
+  // shapes' per-light caches hold no more.
+  bool addLight(Light* light);
+  bool removeLight(const Light* light);
+
+  // Lowest free slot; false when all kMaxSprites are taken.
+  bool addSprite(float life, Vec3 position, Vec3 velocity, Vec3 acceleration,
+                 const uint32_t* texture, int regionWidth, int regionHeight);
+  void clearSprites();
+  // Moves every sprite by dt, bouncing at most once off the nearest solid.
+  void updateSprites(float dt);
+
+  // One frame into out (width·height colours): preparation, coarse grid,
+  // refinement, optional 2*2 fill and brightening, sprites, flares.
+  void render(uint32_t* out);
+
+  // --- Shading ---
+  // Colour of a ray; level 1 is an eye ray and records its pixel's buffers.
+  // testAll: nearest of every shape; otherwise onlyShape alone (null: miss).
+  uint32_t traceRay(Vec3 origin, Vec3 dir, int level, const Shape* onlyShape, int pixel,
+                    bool testAll);
+  // Lit colour of the primitive at hit point p seen along dir.
+  uint32_t shade(const Shape* primitive, Vec3 dir, Vec3 p, int level, int pixel);
+  // Nearest hit over all shapes in list order (the first wins on equal t).
+  SurfaceHit nearestHit(Vec3 origin, Vec3 dir, RayKind kind) const;
+
+  // --- Frame sampling ---
+  // One refinement level of cell size s; valid inside render only.
+  void refine(uint32_t* out, int s);
+  // Colour of an interpolated sample on a textured surface.
+  uint32_t relightSample(const Shape* primitive, int pixel) const;
+  void fill2x2(uint32_t* out);
+  // Every channel c of the whole buffer becomes min(255, c + c/2).
+  void brightenFrame(uint32_t* out) const;
+
+  // --- Decorations ---
+  void drawSprites(uint32_t* out);
+  void drawFlares(uint32_t* out);
+
+ private:
+  // The window clamped to the buffer, fixed for one frame.
+  struct SampleArea {
+    int32_t left, top, right, bottom, step;
+  };
+
+  void prepareWorld();
+  // Traces pixel i as an eye ray and stores its colour unless it is a miss
+  // and misses are not drawn.
+  void sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll);
+  // True when pixel (x, y) lies in the buffer and was sampled this frame.
+  bool isSampled(int x, int y) const;
+  void markSampled(int i) { sampleStamp_[i] = frameStamp_; }
+  bool lightsPixel(const Shape* surface, const Light* light, int index, Vec3 p, Vec3 n,
+                   float* level) const;
+
+  std::unique_ptr<Camera> ownCamera_;
+  std::unique_ptr<uint32_t[]> sampleStamp_;  // frame number of each pixel's last sample
+  uint32_t frameStamp_ = 0;
+  SampleArea area_{};
+  int32_t raysThisFrame_ = 0;
+};
+
+// The three shared tracers, created by the loader scene.
+extern Tracer* gMainTracer;
+extern Tracer* gOverlayTracer;
+extern Tracer* gStillTracer;
