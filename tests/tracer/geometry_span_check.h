@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <sstream>
 #include <string>
 
 #include "tracer/hit_span.h"
@@ -14,11 +15,11 @@ struct ExpectedInterval {
 };
 
 inline std::string describeSpan(const HitSpan& span) {
-  std::string s = "{";
-  for (int k = 0; k < span.count; ++k) {
-    s += "(" + std::to_string(span.intervals[k].tIn) + ", " + std::to_string(span.intervals[k].tOut) + ")";
-  }
-  return s + "}";
+  std::ostringstream s;
+  s << "{";
+  for (int k = 0; k < span.count; ++k) s << "(" << span.intervals[k].tIn << ", " << span.intervals[k].tOut << ")";
+  s << "}";
+  return s.str();
 }
 
 // The span's intervals equal the expected ones within tol.
