@@ -19,4 +19,15 @@ class ShellMusic {
   virtual int32_t songOrder() = 0;
   virtual int32_t songRow() = 0;
   virtual int32_t songTime() = 0;
+
+  // Makes the next playModule start the song at `order` instead of 0.
+  // False when this music can only start at the beginning.
+  virtual bool setStartOrder(int32_t order) { return order == 0; }
+  // Capture mode: with `manual` set, the music renders only in
+  // streamStep and never starts a stream thread of its own. False when
+  // that is not supported.
+  virtual bool setManualStream(bool manual) { return !manual; }
+  // One iteration of the stream thread's body: reads the output's play
+  // position and renders the blocks it has finished.
+  virtual void streamStep() {}
 };

@@ -1,0 +1,72 @@
+#include "platform/sdl_audio_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+bool SdlAudioDevice::open(int32_t sampleRate) {
+  close();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want = {};
+  want.freq = sampleRate;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  want.samples = 512;
+  want.callback = &SdlAudioDevice::fill;
+  want.userdata = this;
+  SDL_AudioSpec have = {};
+  // No changes allowed: SDL converts to whatever the hardware takes.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
+void SdlAudioDevice::play(const int16_t* ring, uint32_t frames) {
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  ring_ = frames > 0 ? ring : nullptr;
+  ringFrames_ = frames;
+  cursor_ = 0;
+  position_.store(0, std::memory_order_release);
+  SDL_UnlockAudioDevice(device_);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlAudioDevice::reset() {
+  if (device_ == 0) return;
+  SDL_PauseAudioDevice(device_, 1);
+  SDL_LockAudioDevice(device_);
+  ring_ = nullptr;
+  ringFrames_ = 0;
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioDevice::close() {
+  if (device_ == 0) return;
+  reset();
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioDevice::fill(void* self, uint8_t* stream, int length) {
+  auto* d = static_cast<SdlAudioDevice*>(self);
+  if (!d->ring_) {
+    std::memset(stream, 0, static_cast<size_t>(length));
+    return;
+  }
+  uint32_t frames = static_cast<uint32_t>(length) / 4;
+  d->position_.fetch_add(frames * 4ull, std::memory_order_release);
+  while (frames > 0) {
+    const uint32_t run = std::min(frames, d->ringFrames_ - d->cursor_);
+    std::memcpy(stream, d->ring_ + static_cast<size_t>(d->cursor_) * 2, run * 4ull);
+    stream += run * 4ull;
+    frames -= run;
+    d->cursor_ += run;
+    if (d->cursor_ == d->ringFrames_) d->cursor_ = 0;
+  }
+}

@@ -1,0 +1,76 @@
+// Entry point of the presentation: the start-up question, the buffers, the
+// scene list, then the main loop on the screen or into a capture.
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/display_probe.h"
+#include "platform/fallback_audio_device.h"
+#include "platform/sdl_display.h"
+#include "platform/startup_question.h"
+#include "shell/demo_shell.h"
+#include "shell/frame_buffers.h"
+#include "shell/options.h"
+#include "shell/presentation_setup.h"
+
+namespace {
+
+int playOnScreen(const Options& options) {
+  if (!displayAvailable()) {
+    std::fprintf(stderr,
+                 "lumvora: no display available (no X11 or Wayland display could be reached); "
+                 "use --capture OUT to record the presentation without one\n");
+    return 2;
+  }
+  RenderAnswer answer = RenderAnswer::kYes;
+  if (options.answer == AnswerChoice::kAsk) answer = askRenderResolution();
+  if (options.answer == AnswerChoice::k2x2) answer = RenderAnswer::kNo;
+  if (answer == RenderAnswer::kCancel) {
+    SDL_Quit();
+    return 1;
+  }
+  gRender2x2 = answer == RenderAnswer::kNo;
+  if (!allocateFrameBuffers()) return 1;
+
+  DisplaySettings settings;
+  settings.fullScreen = !options.window;
+  settings.windowScale = options.scale;
+  settings.depth = options.depth;
+  settings.vsync = options.vsync;
+  SdlDisplay display(settings);
+  SoundOutput sound;
+  Presentation presentation(sound.device);
+  if (!presentation.music().setStartOrder(options.fromOrder)) {
+    std::fprintf(stderr, "lumvora: this build's music cannot start at order %d\n",
+                 options.fromOrder);
+    return 2;
+  }
+  DemoShell shell(display, presentation.music());
+  presentation.addScenes(shell.scenes);
+  shell.setStartOrder(options.fromOrder);
+  const bool shown = shell.run(kFrameWidth, kFrameHeight, kSampleRate, presentation.moduleImage());
+  shell.shutdown();
+  SDL_Quit();
+  if (!shown) {
+    std::fprintf(stderr, "lumvora: the display could not be opened (%s)\n", SDL_GetError());
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!parseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "lumvora: %s\n\n%s", error.c_str(), usageText());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(usageText(), stdout);
+    return 0;
+  }
+  return playOnScreen(options);
+}

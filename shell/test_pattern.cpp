@@ -1,0 +1,57 @@
+#include "shell/test_pattern.h"
+
+#include "shell/frame_buffers.h"
+
+namespace {
+
+void fillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+  for (int32_t y = y0; y < y1; ++y) {
+    for (int32_t x = x0; x < x1; ++x) gFrame[y * kFrameWidth + x] = colour;
+  }
+}
+
+}  // namespace
+
+void ProgressPatternScene::start(int32_t, int32_t) {
+  output = gFrame;
+  frames_ = 0;
+}
+
+bool ProgressPatternScene::render(int32_t, int32_t) {
+  if (frames_ == kFrames) return false;
+  ++frames_;
+  fillRect(0, 0, kFrameWidth, kFrameHeight, 0x00102040);
+  fillRect(40, 110, 280, 130, 0x00303030);
+  fillRect(40, 110, 40 + 240 * frames_ / kFrames, 130, 0x00E0E0E0);
+  return true;
+}
+
+void BarsPatternScene::start(int32_t, int32_t milliseconds) {
+  output = gFrame;
+  startSeconds_ = static_cast<float>(milliseconds) * 0.001f;
+}
+
+bool BarsPatternScene::render(int32_t position, int32_t milliseconds) {
+  if (positionReached(position, end_)) return false;
+  static constexpr uint32_t kBars[8] = {0x00FFFFFF, 0x00FFFF00, 0x0000FFFF, 0x0000FF00,
+                                        0x00FF00FF, 0x00FF0000, 0x000000FF, 0x00000000};
+  for (int32_t i = 0; i < 8; ++i) fillRect(i * 40, 0, i * 40 + 40, kFrameHeight, kBars[i]);
+  // A band that sweeps down once a second, and the row as a block column.
+  float tau = static_cast<float>(milliseconds) * 0.001f - startSeconds_;
+  if (!(tau > 0.0f)) tau = 0.001f;
+  const auto band = static_cast<int32_t>((tau - static_cast<float>(static_cast<int32_t>(tau))) * 220.0f);
+  fillRect(0, band, kFrameWidth, band + 20, tint_);
+  const int32_t row = position & 0xFF;
+  fillRect(300, 0, 320, kFrameHeight, 0);
+  fillRect(300, 0, 320, (row % 64) * kFrameHeight / 64, tint_);
+  return true;
+}
+
+void addTestPatternScenes(SceneList& list) {
+  static ProgressPatternScene progress;
+  static BarsPatternScene first(0x0100, 0x00FF8040);
+  static BarsPatternScene second(0x0200, 0x004080FF);
+  list.add(&progress);
+  list.add(&first);
+  list.add(&second);
+}

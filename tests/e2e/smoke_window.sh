@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs the presentation in a real window on a private Xvfb server: the window
+# must show the frame at 3x, Escape must end it with exit code 0.
+#   smoke_window.sh LUMVORA XWD_CHECK
+set -uo pipefail
+lumvora=$1
+check=$2
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "smoke_window: $*" >&2; exit 1; }
+
+# Xvfb picks a free display number itself and writes it to fd 9.
+Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+SDL_AUDIODRIVER=dummy "$lumvora" --1x1 --window >"$work/out.log" 2>&1 &
+app_pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvora by Quorvel$' | head -n1)
+[ -n "$wid" ] || fail "no window appeared; output: $(cat "$work/out.log")"
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x${HEIGHT}, not 960x720"
+xwd -root -silent >"$work/shot.xwd" || fail "xwd failed"
+"$check" "$work/shot.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 3 || fail "the window does not show the frame"
+kill -0 "$app_pid" 2>/dev/null || fail "lumvora ended before Escape: $(cat "$work/out.log")"
+
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Escape did not end the presentation"
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ "$rc" = 0 ] || fail "exit code $rc after Escape; output: $(cat "$work/out.log")"
+echo "smoke_window: window shows the frame, Escape ends with 0"
