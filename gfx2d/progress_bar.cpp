@@ -1,0 +1,50 @@
+#include "gfx2d/progress_bar.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int32_t kTextureSize = 256;
+
+}  // namespace
+
+ProgressBar::ProgressBar(int32_t w, int32_t h, uint32_t* targetPixels, const uint32_t* tex)
+    : width(w), height(h), target(targetPixels), texture(tex) {}
+
+void ProgressBar::setMaximum(int32_t m) { maximum = m; }
+
+void ProgressBar::draw(int32_t v) {
+  value = v > maximum ? maximum : v;
+  if (value < 0) value = 0;
+  if (!target || width <= 0 || height <= 0) return;
+
+  const int64_t count = static_cast<int64_t>(width) * height;
+  for (int64_t i = 0; i < count; ++i) target[i] = 0;
+
+  // Every write goes through here, so a bar too big for its buffer is cut.
+  auto put = [this](int32_t x, int32_t y, uint32_t pixel) {
+    if (x >= 0 && x < width && y >= 0 && y < height) target[static_cast<int64_t>(y) * width + x] = pixel;
+  };
+  auto row = [&](int32_t y, int32_t from, int32_t to) {
+    for (int32_t x = from; x <= to; ++x) put(x, y, kWhite);
+  };
+
+  const int32_t c = width / 2;
+  const int32_t left = c - 130;
+  const int32_t right = c + 128;
+  const int32_t top = static_cast<int32_t>(static_cast<int64_t>(height) * 12 / 25);
+  const int32_t bottom = static_cast<int32_t>(static_cast<int64_t>(height) * 13 / 25) - 2;
+  const int32_t fill = maximum > 0 ? static_cast<int32_t>(int64_t{value} * 255 / maximum) : 0;
+
+  row(top, left, right);
+  put(left, top + 1, kWhite);
+  put(right, top + 1, kWhite);
+  for (int32_t y = top + 2, j = 0; y < bottom; ++y, ++j) {
+    put(left, y, kWhite);
+    put(right, y, kWhite);
+    if (!texture || j >= kTextureSize) continue;
+    for (int32_t k = 0; k < fill; ++k) put(c - 128 + k, y, texture[j * kTextureSize + k]);
+  }
+  put(left, bottom, kWhite);
+  put(right, bottom, kWhite);
+  row(bottom + 1, left, right);
+}

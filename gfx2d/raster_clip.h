@@ -1,0 +1,18 @@
+// Private to the rasterisers: the clip bounds they draw within.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/frame_buffers.h"
+
+struct RasterClip {
+  int64_t width;
+  int64_t height;
+};
+
+// gClipWidth x gClipHeight, never more rows than the row table holds.
+inline RasterClip currentClip() {
+  const int64_t height = gClipHeight < 0 ? 0 : (gClipHeight > kMaxRows ? kMaxRows : gClipHeight);
+  const int64_t width = gClipWidth < 0 ? 0 : gClipWidth;
+  return {width, height};
+}
