@@ -1,0 +1,143 @@
+#include "scenes/scene_kit.h"
+
+#include "gfx2d/font.h"
+#include "gfx2d/tracks.h"
+#include "gfx2d/pixel_ops.h"
+#include "scenes/shared_resources.h"
+#include "shell/frame_buffers.h"
+#include "shell/scene.h"
+#include "texgen/random.h"
+#include "tracer/camera.h"
+#include "tracer/plane.h"
+#include "tracer/tracer.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+struct FlareElement {
+  int texture;
+  float offset;
+  int size;
+};
+
+constexpr FlareElement kFiveFlares[] = {
+    {11, 0.0f, 190}, {12, 0.6f, 104}, {13, 0.9f, 72}, {14, 1.2f, 96}, {15, 2.0f, 226},
+};
+
+// A 16.16 coordinate of a whole pixel.
+constexpr int32_t fixed(int pixels) { return pixels * 65536; }
+
+}  // namespace
+
+float sceneStartTime(int32_t milliseconds) { return static_cast<float>(milliseconds) * 0.001f; }
+
+float sceneLocalTime(int32_t milliseconds, float startTime) {
+  const float tau = static_cast<float>(milliseconds) * 0.001f - startTime;
+  return tau > 0.0f ? tau : 0.001f;
+}
+
+uint32_t fadingAlpha(float u, float ratePerSecond) {
+  const float faded = u * ratePerSecond;
+  if (faded <= 0.0f) return 0xFFFF;
+  if (faded >= 65535.0f) return 0;
+  return 0xFFFFu - static_cast<uint32_t>(faded);
+}
+
+int clampLevel(int level) { return level < 0 ? 0 : (level > 255 ? 255 : level); }
+
+bool textLookAt(const TextWindow& window, float tau, TextLook* look) {
+  if (!insideWindow(tau, window.open, window.close)) return false;
+  const float u = tau - window.open;
+  look->size = window.sizeBase + window.sizeRate * u;
+  look->alpha = fadingAlpha(u, window.alphaRate);
+  return true;
+}
+
+void drawTextWindows(const TextWindow* windows, int count, float tau) {
+  for (int i = 0; i < count; ++i) {
+    const TextWindow& w = windows[i];
+    TextLook look;
+    if (!textLookAt(w, tau, &look)) continue;
+    if (w.centred) {
+      drawTextCentred(w.text, w.y, look.size, kWhite, look.alpha);
+    } else {
+      drawText(w.text, w.x, w.y, look.size, kWhite, look.alpha);
+    }
+  }
+}
+
+void blackenLetterbox() {
+  fillPixels(gFrame, 0, kFrameWidth, kLetterboxTopRows);
+  fillPixels(gFrame + kLetterboxBottomRow * kFrameWidth, 0, kFrameWidth,
+             kFrameHeight - kLetterboxBottomRow);
+}
+
+void darkenColumns(int x0, int x1, uint32_t alpha) {
+  const int32_t left = fixed(x0);
+  const int32_t right = fixed(x1);
+  const int32_t bottom = fixed(kFrameHeight);
+  fillTriangle(left, 0, right, 0, right, bottom, 0, alpha);
+  fillTriangle(left, 0, left, bottom, right, bottom, 0, alpha);
+}
+
+// Column 320 lies outside the clip bounds, so the strip is columns 312..319.
+void darkenEdgeStrip() { darkenColumns(312, 321, 0xFFFF); }
+
+void fadePicture(int level) {
+  const uint32_t grey = static_cast<uint32_t>(clampLevel(level)) * 0x010101u;
+  modulatePixels(gFrame + kPictureTopRow * kFrameWidth, kPictureRows * kFrameWidth, grey);
+}
+
+void placeCamera(Camera& camera, Vec3 eye, Vec3 target, float roll) {
+  camera.eye = eye;
+  camera.target = target;
+  camera.roll = roll;
+}
+
+void followTracks(const VectorTrack& eyeTrack, const VectorTrack& targetTrack, float t,
+                  float roll, Vec3& eye, Vec3& target, Camera& camera) {
+  eye = eyeTrack.evaluate(t);
+  target = targetTrack.evaluate(t);
+  placeCamera(camera, eye, target, roll);
+}
+
+void startSceneClock(Scene& scene, int32_t milliseconds, float& startTime) {
+  scene.output = gFrame;
+  startTime = sceneStartTime(milliseconds);
+  gSceneClock = 0.0f;
+}
+
+float randomUnit() { return static_cast<float>(nextRandom()) / 32767.0f; }
+
+void setFiveFlares(Tracer& tracer) {
+  tracer.flare.elementCount = 5;
+  for (int i = 0; i < 5; ++i) {
+    tracer.flare.elementTextures[i] = sceneTexture(kFiveFlares[i].texture);
+    tracer.flare.elementOffsets[i] = kFiveFlares[i].offset;
+    tracer.flare.setElementSize(i, kFiveFlares[i].size, kFiveFlares[i].size);
+  }
+}
+
+void addFountainSprites(Tracer& tracer, Vec3 source) {
+  const Vec3 gravity{0.0f, -9.8f, 0.0f};
+  for (int i = 0; i < 5; ++i) {
+    const float r1 = randomUnit();
+    const float r2 = randomUnit();
+    const float r3 = randomUnit();
+    const Vec3 velocity{(r1 - 0.5f) * 5.0f, (r2 - 0.5f) * 5.0f + 10.0f, (r3 - 0.5f) * 5.0f};
+    tracer.addSprite(20.0f, source, velocity, gravity, sceneTexture(16), 28, 28);
+  }
+}
+
+Plane* makeShinyFloor() {
+  Plane* floor = new Plane;
+  floor->position = {0.0f, 0.0f, 0.0f};
+  floor->setDirection({0.0f, 1.0f, 0.0f});
+  floor->setColor(0x80C0FF);
+  floor->setTextureSpecular(sceneTexture(4), 32);
+  floor->setTextureAxisU({1.0f, 0.0f, 0.0f});
+  floor->setTextureAxisV({0.0f, 0.0f, 1.0f});
+  floor->castsShadow = false;
+  return floor;
+}

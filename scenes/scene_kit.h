@@ -1,0 +1,106 @@
+// Conventions every scene after the loader shares: local time, text fades,
+// picture fades, the letterbox and the right edge strip.
+#pragma once
+
+#include <cstdint>
+
+#include "tracer/vec3.h"
+
+class Camera;
+class Tracer;
+
+// Rows 0..29 and 208..239 of the frame are the black letterbox bars.
+inline constexpr int kLetterboxTopRows = 30;
+inline constexpr int kLetterboxBottomRow = 208;
+// Fades darken rows 30..209.
+inline constexpr int kPictureTopRow = 30;
+inline constexpr int kPictureRows = 180;
+
+// The play time in seconds at which a scene starts: milliseconds * 0.001.
+float sceneStartTime(int32_t milliseconds);
+
+// The scene's local time: milliseconds * 0.001 - startTime, or 0.001 when
+// that is not above 0.
+float sceneLocalTime(int32_t milliseconds, float startTime);
+
+// True when open < tau < close (a window open at both ends).
+inline bool insideWindow(float tau, float open, float close) {
+  return tau > open && tau < close;
+}
+
+// 0xFFFF - trunc(u * ratePerSecond): opaque when a text's window opens,
+// fading to nothing as it closes; kept within 0..0xFFFF.
+uint32_t fadingAlpha(float u, float ratePerSecond);
+
+// A grey level kept within 0..255, so that level * 0x010101 never carries
+// from one channel into the next.
+int clampLevel(int level);
+
+// Text windows whose size and alpha follow the time since they opened.
+struct TextWindow {
+  const char* text;
+  float open;       // seconds of local time; the window is open at both ends
+  float close;
+  float x;          // left of the first glyph; ignored when centred
+  float y;          // baseline
+  float sizeBase;   // size = sizeBase + sizeRate * u
+  float sizeRate;
+  float alphaRate;  // alpha = fadingAlpha(u, alphaRate)
+  bool centred;
+};
+
+// Size and alpha of a window's text at local time tau; false when the
+// window does not contain tau.
+struct TextLook {
+  float size;
+  uint32_t alpha;
+};
+bool textLookAt(const TextWindow& window, float tau, TextLook* look);
+
+// Draws in white every window of the table that contains tau.
+void drawTextWindows(const TextWindow* windows, int count, float tau);
+
+// Letterbox: rows 0..29 and 208..239 of gFrame set to 0.
+void blackenLetterbox();
+
+// Blends black with the given alpha over the whole height of the frame,
+// from column x0 up to column x1 (two triangles of the 2D rasteriser).
+void darkenColumns(int x0, int x1, uint32_t alpha);
+
+// Darkens columns 312..319, which the coarse sampling never reaches, with
+// two translucent black triangles.
+void darkenEdgeStrip();
+
+// Multiplies the picture rows 30..209 of gFrame by level * 0x010101, the
+// level first kept within 0..255.
+void fadePicture(int level);
+
+// Writes eye, target and roll into the camera; the tracer derives its
+// matrices when it renders.
+void placeCamera(Camera& camera, Vec3 eye, Vec3 target, float roll);
+
+class Scene;
+class VectorTrack;
+// eye = eyeTrack(t) and target = targetTrack(t), copied with roll into the
+// camera.
+void followTracks(const VectorTrack& eyeTrack, const VectorTrack& targetTrack, float t,
+                  float roll, Vec3& eye, Vec3& target, Camera& camera);
+
+// What every start ends with: the scene draws into gFrame, its time base
+// is the play time now, and the sprite clock restarts.
+void startSceneClock(Scene& scene, int32_t milliseconds, float& startTime);
+
+// rand() / 32767: a value from 0 to 1 of the shared random sequence.
+float randomUnit();
+
+// The five lens-flare elements of the main and still tracers.
+void setFiveFlares(Tracer& tracer);
+
+// Five particles born at source with a random upward velocity under a
+// gravity of -9.8 (the fountains of the phrases and cube scenes).
+void addFountainSprites(Tracer& tracer, Vec3 source);
+
+class Plane;
+// The shiny floor of the phrases and cube scenes: the plane y = 0 with
+// texture 4 and a highlight of power 32; it casts no shadow.
+Plane* makeShinyFloor();

@@ -1,0 +1,35 @@
+// The process-wide objects the scenes share. The loader's constructor
+// creates the tracers and cameras; they live until the process ends.
+#pragma once
+
+#include <cstdint>
+
+#include "tracer/tracer.h"
+
+class CylinderY;
+
+// gMainTracer (320x240, the letterboxed picture of most scenes),
+// gOverlayTracer (320x240, drawn over what a scene already drew) and
+// gStillTracer (640x480, the loader's still pictures) live with the tracer;
+// createSharedTracers below creates them.
+extern Camera* gMainCamera;
+extern Camera* gOverlayCamera;
+extern Camera* gStillCamera;
+
+// The running scene's local time at its previous frame: each start sets it
+// to 0 and each render stores its local time, so sprites step by the
+// difference.
+extern float gSceneClock;
+
+// Four pillars the phrases scene creates; the cube scene removes them.
+inline constexpr int kPillarCount = 4;
+extern CylinderY* gPillars[kPillarCount];
+
+// Texture k (1..19) and its height map; null outside 1..19.
+const uint32_t* sceneTexture(int k);
+const uint8_t* sceneHeightMap(int k);
+
+// Creates and configures the three tracers and their cameras (once; later
+// calls do nothing). The 320x240 tracers trace on a 2x2 basis when
+// render2x2 is set.
+void createSharedTracers(bool render2x2);
