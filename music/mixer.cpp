@@ -1,0 +1,268 @@
+#include "music/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kInv255 = 1.0f / 255.0f;
+constexpr float kFractionScale = 1.0f / 2147483648.0f;  // 2^-31
+
+uint64_t toFixed(uint32_t integer, uint32_t fraction) { return uint64_t(integer) << 32 | fraction; }
+
+// Output frames until the voice leaves its loop (or its data): forward, the
+// first frame at or past the loop end; backward, the first frame before the
+// loop start, since the loop start itself still plays.
+int64_t framesToBoundary(const Voice& v, const Sample& s, uint64_t position, uint64_t step) {
+  if (step == 0) return INT64_MAX;
+  if (v.playDirection == 2) {
+    uint64_t start = uint64_t(s.loopStart) << 32;
+    if (position < start) return 0;
+    uint64_t distance = position - start + 1;
+    return int64_t((distance + step - 1) / step);
+  }
+  uint64_t end = uint64_t(s.loopStart + s.loopLength) << 32;
+  if (position >= end) return 0;
+  return int64_t((end - position + step - 1) / step);
+}
+
+// The sample value at a 32.32 position, interpolated towards the next frame.
+inline float interpolate(const int16_t* data, uint64_t position) {
+  uint32_t p = uint32_t(position >> 32);
+  float w = float(uint32_t(position) >> 1) * kFractionScale;
+  float a = float(data[p]);
+  return a + (float(data[p + 1]) - a) * w;
+}
+
+// Mixes `frames` frames at constant gains, two per iteration.
+uint64_t mixConstant(const int16_t* data, uint64_t position, int64_t step, float* out,
+                     int32_t frames, float left, float right) {
+  int32_t i = 0;
+  for (; i + 1 < frames; i += 2) {
+    float v0 = interpolate(data, position);
+    float v1 = interpolate(data, position + uint64_t(step));
+    out[2 * i] += v0 * left;
+    out[2 * i + 1] += v0 * right;
+    out[2 * i + 2] += v1 * left;
+    out[2 * i + 3] += v1 * right;
+    position += 2 * uint64_t(step);
+  }
+  if (i < frames) {
+    float v = interpolate(data, position);
+    out[2 * i] += v * left;
+    out[2 * i + 1] += v * right;
+    position += uint64_t(step);
+  }
+  return position;
+}
+
+// Mixes `frames` frames with the gains moving by the ramp steps.
+uint64_t mixRamped(const int16_t* data, uint64_t position, int64_t step, float* out,
+                   int32_t frames, float& left, float& right, float stepLeft, float stepRight) {
+  for (int32_t i = 0; i < frames; ++i) {
+    float v = interpolate(data, position);
+    out[2 * i] += v * left;
+    out[2 * i + 1] += v * right;
+    left += stepLeft;
+    right += stepRight;
+    position += uint64_t(step);
+  }
+  return position;
+}
+
+uint8_t gainToByte(float gain) {
+  long v = std::lround(gain * 255.0f);
+  return uint8_t(std::clamp(v, 0L, 255L));
+}
+
+// Starts a ramp towards changed target gains; keeps a running ramp whose
+// targets still hold.
+void updateRamp(Voice& v, const OutputSettings& settings) {
+  if (v.rampFramesLeft > 0 && v.leftVolume == v.rampTargetLeft && v.rightVolume == v.rampTargetRight)
+    return;
+  v.rampTargetLeft = v.leftVolume;
+  v.rampTargetRight = v.rightVolume;
+  bool ramp = false;
+  v.rampStepLeft = v.rampStepRight = 0.0f;
+  if (v.leftVolume != v.currentLeft) {
+    v.rampStepLeft = float(int32_t(v.leftVolume) - int32_t(v.currentLeft)) * kInv255 * settings.rampInverse;
+    ramp = true;
+  }
+  if (v.rightVolume != v.currentRight) {
+    v.rampStepRight = float(int32_t(v.rightVolume) - int32_t(v.currentRight)) * kInv255 * settings.rampInverse;
+    ramp = true;
+  }
+  v.rampFramesLeft = ramp ? settings.rampLength : 0;
+}
+
+// Moves a position that has left the loop back into it. False when the
+// sample has no loop and the voice is done.
+bool wrapAtBoundary(Voice& v, const Sample& s, uint64_t& position) {
+  int64_t start = int64_t(s.loopStart) << 32;
+  int64_t end = int64_t(uint64_t(s.loopStart + s.loopLength) << 32);
+  int64_t length = end - start;
+  int64_t p = int64_t(position);
+  if (s.loopMode == 2) {
+    if (p >= end) p -= ((p - end) / length + 1) * length;
+  } else if (s.loopMode == 4) {
+    // Mirror at the boundary crossed, and again while still outside.
+    while (p >= end || p < start) {
+      if (p >= end) {
+        p = 2 * end - p - 1;
+        v.playDirection = 2;
+      } else {
+        p = 2 * start - p - 1;
+        v.playDirection = 1;
+      }
+    }
+  } else {
+    resetVoice(v);
+    return false;
+  }
+  position = uint64_t(p);
+  return true;
+}
+
+void mixVoice(Voice& v, const OutputSettings& settings, float* out, int32_t count) {
+  const Sample& s = *v.sample;
+  uint64_t step = toFixed(v.stepInteger, v.stepFraction);
+  uint64_t position = toFixed(v.position, v.fraction);
+  int32_t remaining = count;
+  while (true) {
+    int32_t run = remaining;
+    bool atEnd = false;
+    int64_t boundary = framesToBoundary(v, s, position, step);
+    if (boundary <= run) {
+      run = int32_t(boundary);
+      atEnd = true;
+    }
+    updateRamp(v, settings);
+    if (v.rampFramesLeft > 0 && run > v.rampFramesLeft) {
+      run = v.rampFramesLeft;
+      atEnd = false;
+    }
+    int64_t signedStep = v.playDirection == 2 ? -int64_t(step) : int64_t(step);
+    if (run > 0) {
+      if (v.rampFramesLeft > 0) {
+        float left = float(v.currentLeft) * kInv255, right = float(v.currentRight) * kInv255;
+        position = mixRamped(s.data, position, signedStep, out, run, left, right,
+                             v.rampStepLeft, v.rampStepRight);
+        v.currentLeft = gainToByte(left);
+        v.currentRight = gainToByte(right);
+        v.rampFramesLeft -= run;
+      } else {
+        position = mixConstant(s.data, position, signedStep, out, run,
+                               float(v.leftVolume) * kInv255, float(v.rightVolume) * kInv255);
+        v.currentLeft = v.leftVolume;
+        v.currentRight = v.rightVolume;
+      }
+    }
+    out += 2 * run;
+    remaining -= run;
+    if (atEnd && !wrapAtBoundary(v, s, position)) return;
+    if (remaining == 0) break;
+  }
+  v.position = uint32_t(position >> 32);
+  v.fraction = uint32_t(position);
+}
+
+}  // namespace
+
+OutputSettings makeOutputSettings(int32_t rate) {
+  OutputSettings s;
+  s.rate = rate;
+  s.blockLength = (rate * 20 / 1000 + 3) & ~3;
+  s.ringLength = (kBufferMs / 20) * s.blockLength * 2;
+  s.blockCount = s.ringLength / s.blockLength;
+  s.rateInverse = 1.0f / float(rate);
+  s.rampLength = int32_t(int64_t(rate) * 128 / 44100);
+  s.rampInverse = s.rampLength > 0 ? 1.0f / float(s.rampLength) : 1.0f;
+  return s;
+}
+
+void mixVoices(Voice* voices, const OutputSettings& settings, float* out, int32_t frameCount) {
+  for (int32_t i = 0; i < kMixedVoices; ++i)
+    if (voices[i].sample) mixVoice(voices[i], settings, out, frameCount);
+}
+
+void floatToPcm16(int16_t* out16, const float* in, int32_t frameCount) {
+  for (int32_t i = 0; i < 2 * frameCount; ++i) {
+    float v = std::nearbyint(in[i]);
+    out16[i] = int16_t(std::clamp(v, -32768.0f, 32767.0f));
+  }
+}
+
+void OutputStream::configure(int32_t rate) {
+  settings_ = makeOutputSettings(rate);
+  for (int32_t i = 0; i < kVoiceCount; ++i) {
+    voices_[i] = Voice();
+    voices_[i].index = i;
+  }
+}
+
+void OutputStream::start(Module* module) {
+  size_t samples = size_t(settings_.ringLength) * 2;
+  ring_ = std::make_unique<int16_t[]>(samples);
+  mixArea_ = std::make_unique<float[]>(samples);
+  positionTable_ = std::make_unique<std::atomic<uint64_t>[]>(size_t(settings_.blockCount));
+  for (int32_t i = 0; i < settings_.blockCount; ++i) positionTable_[i].store(0, std::memory_order_relaxed);
+  fillIndex_ = 0;
+  queryIndex_.store(0, std::memory_order_release);
+  currentModule_ = module;
+  passEndFrame_ = -1;
+}
+
+void OutputStream::release() {
+  currentModule_ = nullptr;
+  ring_.reset();
+  mixArea_.reset();
+  positionTable_.reset();
+}
+
+void OutputStream::mixBlock() {
+  Module& m = *currentModule_;
+  int32_t blockLength = settings_.blockLength;
+  float* area = mixArea_.get() + size_t(fillIndex_) * blockLength * 2;
+  std::memset(area, 0, sizeof(float) * size_t(blockLength) * 2);
+  int32_t left = m.samplesLeftInTick;
+  int32_t written = 0;
+  passEndFrame_ = -1;
+  while (written < blockLength) {
+    if (left == 0) {
+      bool before = m.passComplete;
+      m.tickHandler(m);
+      if (!before && m.passComplete) passEndFrame_ = written;
+      left = m.samplesPerTick;
+    }
+    int32_t n = std::min(left, blockLength - written);
+    mixVoices(voices_, settings_, area + 2 * written, n);
+    m.timeMs += int32_t(n * double(settings_.rateInverse) * 1000.0);
+    written += n;
+    left -= n;
+  }
+  uint64_t record = uint64_t(uint8_t(m.order)) | uint64_t(uint8_t(m.row)) << 8 |
+                    uint64_t(uint32_t(m.timeMs)) << 32;
+  positionTable_[fillIndex_].store(record, std::memory_order_relaxed);
+  m.samplesLeftInTick = left;
+  floatToPcm16(ring_.get() + size_t(fillIndex_) * blockLength * 2, area, blockLength);
+  fillIndex_ = fillIndex_ + 1 == settings_.blockCount ? 0 : fillIndex_ + 1;
+}
+
+PositionRecord OutputStream::record(int32_t index) const {
+  PositionRecord r;
+  if (!positionTable_ || index < 0 || index >= settings_.blockCount) return r;
+  uint64_t packed = positionTable_[index].load(std::memory_order_relaxed);
+  r.order = uint8_t(packed);
+  r.row = uint8_t(packed >> 8);
+  r.timeMs = int32_t(uint32_t(packed >> 32));
+  return r;
+}
+
+PositionRecord OutputStream::queryRecord() const { return record(queryIndex()); }
+
+void OutputStream::advanceQueryIndex() {
+  int32_t next = queryIndex_.load(std::memory_order_relaxed) + 1;
+  if (next == settings_.blockCount) next = 0;
+  queryIndex_.store(next, std::memory_order_release);
+}
