@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tracer/sampling.h"
+
 #include "tracer/shading.h"
 #include "tracer/tracer.h"
 
@@ -10,18 +12,11 @@ namespace {
 // q - p - 1 when q is larger.
 uint32_t channelDistance(uint32_t p, uint32_t q) { return p >= q ? p - q : q - p - 1; }
 
-// Green and blue differences packed as dG·65536 + dB against a threshold
-// stored as v·0x10001; red takes no part.
-bool passes(uint32_t p, uint32_t q, uint32_t threshold) {
-  uint32_t dg = channelDistance((p >> 8) & 0xff, (q >> 8) & 0xff);
-  uint32_t db = channelDistance(p & 0xff, q & 0xff);
-  return dg * 65536u + db < threshold;
-}
 
 // The four cell edges (a, b), (b, d), (d, c), (c, a).
 bool edgesPass(const uint32_t* v, int a, int b, int c, int d, uint32_t threshold) {
-  return passes(v[a], v[b], threshold) && passes(v[b], v[d], threshold) &&
-         passes(v[d], v[c], threshold) && passes(v[c], v[a], threshold);
+  return colorsPassThreshold(v[a], v[b], threshold) && colorsPassThreshold(v[b], v[d], threshold) &&
+         colorsPassThreshold(v[d], v[c], threshold) && colorsPassThreshold(v[c], v[a], threshold);
 }
 
 // Below 128 texels apart, so a cell across the wrap of a texture fails.
@@ -44,7 +39,13 @@ TexCoord meanCoord(TexCoord p, TexCoord q, TexCoord r, TexCoord t) {
 
 }  // namespace
 
-void Tracer::prepareWorld() {
+bool colorsPassThreshold(uint32_t p, uint32_t q, uint32_t threshold) {
+  uint32_t dg = channelDistance((p >> 8) & 0xff, (q >> 8) & 0xff);
+  uint32_t db = channelDistance(p & 0xff, q & 0xff);
+  return dg * 65536u + db < threshold;
+}
+
+void Tracer::prepareFrame() {
   const Vec3 eye = camera->eye;
   const auto* node = shapes.head;
   for (int32_t k = 0; k < shapeCount && node; ++k, node = node->next) {
@@ -73,7 +74,7 @@ void Tracer::sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool tes
 }
 
 void Tracer::render(uint32_t* out) {
-  prepareWorld();
+  prepareFrame();
   for (Sprite* s : sprites) {
     if (!s) continue;
     s->canvas = out;
@@ -217,8 +218,9 @@ void Tracer::fill2x2(uint32_t* out) {
   for (int y = area_.top; y < area_.bottom - 2; y += 2) {
     for (int x = area_.left; x < area_.right; x += 2) {
       const int i = y * w + x;
-      // A neighbour sample that does not exist this frame (the column past
-      // the grid) repeats the nearest one that does.
+      // Only around samples of this frame; a neighbour sample that does not
+      // exist (the column past the grid) repeats the nearest one that does.
+      if (!isSampled(x, y)) continue;
       const bool right = isSampled(x + 2, y);
       const bool below = isSampled(x, y + 2);
       const uint32_t p = out[i];

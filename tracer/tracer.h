@@ -98,6 +98,10 @@ class Tracer {
   // refinement, optional 2*2 fill and brightening, sprites, flares.
   void render(uint32_t* out);
 
+  // Render's first step: every shape prepared for the eye and each light,
+  // the lights themselves, then the camera's matrices.
+  void prepareFrame();
+
   // --- Shading ---
   // Colour of a ray; level 1 is an eye ray and records its pixel's buffers.
   // testAll: nearest of every shape; otherwise onlyShape alone (null: miss).
@@ -127,7 +131,6 @@ class Tracer {
     int32_t left, top, right, bottom, step;
   };
 
-  void prepareWorld();
   // Traces pixel i as an eye ray and stores its colour unless it is a miss
   // and misses are not drawn.
   void sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll);

@@ -1,0 +1,158 @@
+// The tracer context: defaults, the eye-ray table, thresholds and the lists.
+#include <gtest/gtest.h>
+
+#include "tracer/light.h"
+#include "tracer/sphere.h"
+#include "tracer/tracer.h"
+
+namespace {
+
+void expectVecEq(Vec3 a, Vec3 b) {
+  EXPECT_FLOAT_EQ(a.x, b.x);
+  EXPECT_FLOAT_EQ(a.y, b.y);
+  EXPECT_FLOAT_EQ(a.z, b.z);
+}
+
+TEST(TracerContext, ConstructionDefaults) {
+  Tracer t(320, 240);
+  EXPECT_EQ(t.width, 320);
+  EXPECT_EQ(t.height, 240);
+  EXPECT_EQ(t.windowLeft, 0);
+  EXPECT_EQ(t.windowTop, 0);
+  EXPECT_EQ(t.windowRight, 320);
+  EXPECT_EQ(t.windowBottom, 240);
+  EXPECT_FALSE(t.render2x2);
+  EXPECT_EQ(t.focalLength, 256.0f);
+  EXPECT_EQ(t.colorThreshold, 0u);
+  EXPECT_EQ(t.lightThreshold, 0u);
+  EXPECT_EQ(t.maxDepth, 5);
+  EXPECT_FALSE(t.fogEnabled);
+  EXPECT_EQ(t.gridStep, 4);
+  EXPECT_TRUE(t.drawMisses);
+  EXPECT_FALSE(t.brighten);
+  EXPECT_TRUE(t.flaresEnabled);
+  EXPECT_EQ(t.backgroundColor, 0u);
+  EXPECT_EQ(t.ambientColor, 0u);
+  ASSERT_NE(t.camera, nullptr);
+  EXPECT_EQ(t.shapeCount, 0);
+  EXPECT_EQ(t.shapes.head, nullptr);
+  EXPECT_EQ(t.lightCount, 0);
+  EXPECT_EQ(t.lights.head, nullptr);
+  EXPECT_EQ(t.flare.elementCount, 0);
+  for (const Sprite* s : t.sprites) EXPECT_EQ(s, nullptr);
+  expectVecEq(t.rayTable[0], normalize(Vec3{-160.0f, 100.0f, 256.0f}));
+}
+
+TEST(TracerContext, RayTableCornersFollowFocalLength) {
+  Tracer t(320, 240);
+  for (float f : {256.0f, 192.0f}) {
+    t.setFocalLength(f);
+    EXPECT_EQ(t.focalLength, f);
+    expectVecEq(t.rayTable[0], normalize(Vec3{-160.0f, 100.0f, f}));
+    expectVecEq(t.rayTable[320 * 240 - 1], normalize(Vec3{159.0f, -119.0f * 200.0f / 240.0f, f}));
+    // Row 120 is the horizon, column 160 the vertical centre line.
+    expectVecEq(t.rayTable[120 * 320 + 160], Vec3{0.0f, 0.0f, 1.0f});
+  }
+}
+
+TEST(TracerContext, BothResolutionsSpanTheSameImagePlane) {
+  Tracer small(320, 240);
+  Tracer large(640, 480);
+  small.setFocalLength(192.0f);
+  large.setFocalLength(192.0f);
+  for (int r = 0; r < 240; ++r) {
+    for (int c = 0; c < 320; ++c) {
+      Vec3 a = small.rayTable[r * 320 + c];
+      Vec3 b = large.rayTable[(2 * r) * 640 + 2 * c];
+      ASSERT_EQ(a, b) << "pixel " << c << "," << r;
+    }
+  }
+}
+
+TEST(TracerContext, OddSizesFillEveryEntry) {
+  Tracer t(5, 3);
+  // Columns -2..2, rows 1..-1; the last row and column are real rays too.
+  expectVecEq(t.rayTable[0], normalize(Vec3{-2.0f * 64.0f, 1.0f * 200.0f / 3.0f, 256.0f}));
+  expectVecEq(t.rayTable[14], normalize(Vec3{2.0f * 64.0f, -1.0f * 200.0f / 3.0f, 256.0f}));
+}
+
+TEST(TracerContext, ThresholdsArePackedInBothHalves) {
+  struct Case {
+    uint32_t v, packed;
+  };
+  for (Case c : {Case{0, 0}, Case{1, 0x10001}, Case{16, 0x100010}, Case{32, 0x200020},
+                 Case{255, 0xff00ff}}) {
+    Tracer t(4, 4);
+    t.setColorThreshold(c.v);
+    t.setLightThreshold(c.v);
+    t.setHighlightThreshold(c.v);
+    EXPECT_EQ(t.colorThreshold, c.packed);
+    EXPECT_EQ(t.lightThreshold, c.packed);
+    EXPECT_EQ(t.highlightThreshold, c.packed);
+  }
+}
+
+// Items of a list in order.
+template <class T>
+std::vector<const T*> listed(const ObjectList<T>& list) {
+  std::vector<const T*> items;
+  for (auto* n = list.head; n; n = n->next) items.push_back(n->item);
+  return items;
+}
+
+TEST(TracerContext, SameShapeTwiceIsListedTwiceAndRemovedOnceAtATime) {
+  Tracer t(4, 4);
+  Sphere a, b;
+  t.addShape(&a);
+  t.addShape(&b);
+  t.addShape(&a);
+  EXPECT_EQ(t.shapeCount, 3);
+  EXPECT_TRUE(t.removeShape(&a));
+  EXPECT_EQ(t.shapeCount, 2);
+  EXPECT_EQ(listed(t.shapes), (std::vector<const Shape*>{&b, &a}));
+}
+
+TEST(TracerContext, RemovalAtHeadMiddleAndTail) {
+  struct Case {
+    int removed;
+    std::vector<int> left;
+  };
+  for (const Case& c : {Case{0, {1, 2}}, Case{1, {0, 2}}, Case{2, {0, 1}}}) {
+    Tracer t(4, 4);
+    Sphere s[3];
+    for (Sphere& x : s) t.addShape(&x);
+    EXPECT_TRUE(t.removeShape(&s[c.removed]));
+    std::vector<const Shape*> expected;
+    for (int i : c.left) expected.push_back(&s[i]);
+    EXPECT_EQ(listed(t.shapes), expected);
+    EXPECT_EQ(t.shapeCount, 2);
+  }
+}
+
+TEST(TracerContext, RemovingWhatIsNotListedChangesNothing) {
+  Tracer t(4, 4);
+  Sphere a, b;
+  Light l, m;
+  EXPECT_FALSE(t.removeShape(&a));
+  EXPECT_FALSE(t.removeLight(&l));
+  t.addShape(&a);
+  t.addLight(&l);
+  EXPECT_FALSE(t.removeShape(&b));
+  EXPECT_FALSE(t.removeLight(&m));
+  EXPECT_EQ(t.shapeCount, 1);
+  EXPECT_EQ(t.lightCount, 1);
+  EXPECT_TRUE(t.removeLight(&l));
+  EXPECT_EQ(t.lightCount, 0);
+  EXPECT_EQ(t.lights.head, nullptr);
+}
+
+TEST(TracerContext, AtMostSixteenLights) {
+  Tracer t(4, 4);
+  Light lights[kMaxLights + 1];
+  for (int i = 0; i < kMaxLights; ++i) EXPECT_TRUE(t.addLight(&lights[i]));
+  EXPECT_FALSE(t.addLight(&lights[kMaxLights]));
+  EXPECT_EQ(t.lightCount, kMaxLights);
+  EXPECT_EQ(listed(t.lights).size(), size_t(kMaxLights));
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// Frame sampling: the threshold test, the coarse grid and its refinement,
+// out-of-grid corners, 2*2 mode, brightening.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/tracer/render_doubles.h"
+#include "tracer/light.h"
+#include "tracer/plane.h"
+#include "tracer/sampling.h"
+#include "tracer/shading.h"
+#include "tracer/sphere.h"
+#include "tracer/tracer.h"
+
+namespace {
+
+constexpr uint32_t kSentinel = 0xdeadbe;
+
+TEST(ThresholdTest, GreenMajorBlueMinorRedIgnored) {
+  struct Case {
+    uint32_t p, q, v;
+    bool pass;
+  };
+  const Case cases[] = {
+      {0xff0000, 0x000000, 1, true},    // red only
+      {0x00ff00, 0xffff00, 16, true},   // red only, other channels equal
+      {0x001000, 0x000000, 16, true},   // dG = v, dB = 0 < v
+      {0x001100, 0x000000, 16, false},  // dG > v
+      {0x00100f, 0x000000, 16, true},   // dG = v, dB < v
+      {0x001010, 0x000000, 16, false},  // dG = v, dB = v
+      {0x000f40, 0x000000, 16, true},   // dG < v whatever dB
+      {0x000000, 0x001100, 16, true},   // q larger: difference 17 - 1, dB 0
+      {0x000000, 0x001210, 16, false},  // 18 - 1
+      {0x000000, 0x000001, 1, true},    // q - p - 1 = 0
+      {0x123456, 0x123456, 0, false},   // v = 0: nothing passes
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(colorsPassThreshold(c.p, c.q, c.v * 0x10001), c.pass)
+        << std::hex << c.p << " " << c.q << " v " << std::dec << c.v;
+  }
+}
+
+TEST(Brighten, OneAndAHalfSaturated) {
+  Tracer t(4, 2);
+  std::vector<uint32_t> out = {0x808080, 0xaaaaaa, 0xc8c8c8, 0x000000,
+                               0x01fe80, 0x102030, 0xffffff, 0x7f0055};
+  t.brightenFrame(out.data());
+  EXPECT_EQ(out, (std::vector<uint32_t>{0xc0c0c0, 0xffffff, 0xffffff, 0x000000, 0x01ffc0,
+                                        0x183048, 0xffffff, 0xbe007f}));
+}
+
+// A tracer of the given size with the window over the whole buffer, eye at
+// the origin looking along +z.
+struct SampledWorld : ::testing::Test {
+  std::unique_ptr<Tracer> tracer;
+  std::vector<uint32_t> out;
+
+  void make(int w, int h, int grid) {
+    tracer = std::make_unique<Tracer>(w, h);
+    tracer->gridStep = grid;
+    tracer->flaresEnabled = false;
+    out.assign(size_t(w) * h, kSentinel);
+  }
+  void render() {
+    std::fill(out.begin(), out.end(), kSentinel);
+    tracer->render(out.data());
+  }
+  int written() const {
+    int n = 0;
+    for (uint32_t c : out) n += c != kSentinel;
+    return n;
+  }
+};
+
+TEST_F(SampledWorld, UniformWallTracesTheGridAndTheCellsAtItsEdges) {
+  make(64, 64, 8);
+  TestWall wall;
+  wall.setColor(0x406080);
+  tracer->ambientColor = 0xffffff;
+  tracer->setColorThreshold(16);
+  tracer->addShape(&wall);
+  render();
+  // 8x8 grid rays; at each level the cells whose right or lower corners lie
+  // beyond the grid are traced: 15 cells of 8, 15 of 4, 29 of 2, 3 rays each.
+  EXPECT_EQ(tracer->eyeRaysTraced, 64 + 45 + 45 + 87);
+  const uint32_t lit = colorMul(0x406080, 0xffffff);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      uint32_t c = out[y * 64 + x];
+      if (c == kSentinel) continue;
+      ASSERT_EQ(c, lit) << x << "," << y;
+    }
+  }
+  // Columns 0..57 are complete; the last cells at 56 reach column 58 on
+  // even rows and column 60 on every fourth; nothing reaches 59, 61..63.
+  EXPECT_EQ(written(), 58 * 64 + 32 + 16);
+}
+
+TEST_F(SampledWorld, ZeroColorThresholdRetracesEveryPlainCell) {
+  make(64, 64, 8);
+  TestWall wall;
+  wall.setColor(0x406080);
+  tracer->ambientColor = 0xffffff;
+  tracer->addShape(&wall);
+  render();
+  EXPECT_EQ(tracer->eyeRaysTraced, written());
+}
+
+// A floor seen from above with a light and a shadow caster behind the eye:
+// every eye ray hits the floor, so re-tracing a cell against its one
+// primitive gives what tracing every pixel gives.
+struct FloorWorld : SampledWorld {
+  Plane floor;
+  Sphere caster;
+  Light light;
+  void build(int grid) {
+    make(80, 60, grid);
+    tracer->ambientColor = 0x202020;
+    tracer->camera->eye = {0.0f, 10.0f, 0.0f};
+    tracer->camera->target = {0.0f, 0.0f, 8.0f};
+    floor.setColor(0x80a0c0);
+    floor.setDirection({0.0f, 1.0f, 0.0f});
+    caster.position = {1.0f, 6.0f, -2.0f};
+    caster.radius = 1.5f;
+    light.position = {3.0f, 12.0f, -6.0f};
+    light.setColor(0xffffff);
+    tracer->addShape(&floor);
+    tracer->addShape(&caster);
+    tracer->addLight(&light);
+  }
+};
+
+TEST_F(FloorWorld, ZeroThresholdsGiveTheFullyTracedFrame) {
+  build(1);
+  render();
+  EXPECT_EQ(written(), 80 * 60);
+  std::vector<uint32_t> full = out;
+  // Shadow and lighting vary across the floor: some cells would pass at 16.
+  EXPECT_NE(std::count(full.begin(), full.end(), full[0]), 80 * 60);
+
+  for (int grid : {2, 4, 8}) {
+    build(grid);
+    render();
+    int compared = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == kSentinel) continue;
+      ASSERT_EQ(out[i], full[i]) << "grid " << grid << " pixel " << i;
+      ++compared;
+    }
+    EXPECT_GT(compared, 80 * 60 * 9 / 10) << grid;
+  }
+}
+
+TEST_F(FloorWorld, FullTraceEqualsTracingEveryPixel) {
+  build(1);
+  render();
+  for (int i = 0; i < 80 * 60; ++i) {
+    Vec3 dir = tracer->camera->cameraToWorld.transformDirection(tracer->rayTable[i]);
+    ASSERT_EQ(out[i], tracer->traceRay(tracer->camera->eye, dir, 1, nullptr, i, true)) << i;
+  }
+  EXPECT_EQ(tracer->eyeRaysTraced, 80 * 60);
+}
+
+TEST_F(SampledWorld, GridEightNeverReachesTheLastColumns) {
+  make(320, 240, 8);
+  TestWall wall;
+  wall.setColor(0x808080);
+  tracer->ambientColor = 0xffffff;
+  tracer->setColorThreshold(16);
+  tracer->addShape(&wall);
+  render();
+  for (int y = 0; y < 240; ++y) {
+    for (int x : {315, 317, 318, 319}) ASSERT_EQ(out[y * 320 + x], kSentinel) << x << "," << y;
+  }
+  for (int x : {312, 313, 314, 316}) EXPECT_NE(out[100 * 320 + x], kSentinel) << x;
+}
+
+TEST_F(SampledWorld, MissesAreNotDrawnWhenDrawMissesIsClear) {
+  make(64, 48, 8);
+  tracer->backgroundColor = 0x112233;
+  Sphere ball;
+  ball.position = {0.0f, 0.0f, 100.0f};
+  ball.radius = 10.0f;
+  ball.setColor(0x808080);
+  tracer->ambientColor = 0xffffff;
+  tracer->addShape(&ball);
+  tracer->drawMisses = false;
+  render();
+  const uint32_t lit = colorMul(0x808080, 0xffffff);
+  int ballPixels = 0;
+  for (uint32_t c : out) {
+    ASSERT_TRUE(c == kSentinel || c == lit) << std::hex << c;
+    ballPixels += c == lit;
+  }
+  EXPECT_GT(ballPixels, 0);
+  EXPECT_LT(ballPixels, 64 * 48 / 2);
+  tracer->drawMisses = true;
+  render();
+  EXPECT_EQ(std::count(out.begin(), out.end(), 0x112233u) + std::count(out.begin(), out.end(), lit),
+            written());
+}
+
+TEST_F(SampledWorld, TexturedCellsInterpolateLightingButNotAcrossTheWrap) {
+  make(64, 64, 2);
+  // Texel 127 (the mean of 0 and 255) is marked: interpolating across the
+  // seam would show it.
+  std::vector<uint32_t> tex = makeTexture(0x404040, 127, 0xff0000);
+  TestWall wall;
+  wall.seamAtX = true;
+  wall.setTexture(tex.data());
+  tracer->ambientColor = 0xffffff;
+  tracer->setLightThreshold(32);
+  tracer->setHighlightThreshold(16);
+  tracer->addShape(&wall);
+  render();
+  const uint32_t plain = colorMul(0x404040, 0xffffff);
+  int shown = 0;
+  for (uint32_t c : out) {
+    if (c == kSentinel) continue;
+    ASSERT_EQ(c, plain);
+    ++shown;
+  }
+  EXPECT_GT(shown, 60 * 60);
+  // Cells off the seam were interpolated.
+  EXPECT_LT(tracer->eyeRaysTraced, shown / 2);
+}
+
+TEST_F(SampledWorld, TexturedInterpolationAveragesTheCornerRecords) {
+  make(16, 16, 2);
+  std::vector<uint32_t> tex = makeTexture(0x808080);
+  TestWall wall;
+  wall.setTexture(tex.data());
+  tracer->ambientColor = 0x404040;
+  tracer->setLightThreshold(32);
+  tracer->setHighlightThreshold(16);
+  tracer->addShape(&wall);
+  render();
+  // Pixel (1, 0) is the top middle of the first cell.
+  const int a = 0, b = 2, c = 32, d = 34, m1 = 1, m2 = 17, m3 = 16;
+  EXPECT_EQ(tracer->hitBuffer[m1], &wall);
+  EXPECT_EQ(tracer->texCoordBuffer[m1].u, (tracer->texCoordBuffer[a].u + tracer->texCoordBuffer[b].u) >> 1);
+  EXPECT_EQ(tracer->texCoordBuffer[m3].v, (tracer->texCoordBuffer[a].v + tracer->texCoordBuffer[c].v) >> 1);
+  EXPECT_EQ(tracer->texCoordBuffer[m2].u,
+            (tracer->texCoordBuffer[a].u + tracer->texCoordBuffer[b].u + tracer->texCoordBuffer[c].u +
+             tracer->texCoordBuffer[d].u) >> 2);
+  EXPECT_EQ(out[m2], colorMul(0x808080, 0x404040));
+  EXPECT_EQ(tracer->eyeRaysTraced < 16 * 16, true);
+}
+
+TEST_F(SampledWorld, TwoByTwoLeavesTheLastWindowRowAndHalfTheOneAbove) {
+  make(320, 240, 8);
+  tracer->windowTop = 30;
+  tracer->windowBottom = 210;
+  tracer->render2x2 = true;
+  TestWall wall;
+  wall.setColor(0x808080);
+  tracer->ambientColor = 0xffffff;
+  tracer->setColorThreshold(16);
+  tracer->addShape(&wall);
+  render();
+  for (int x = 0; x < 320; ++x) EXPECT_EQ(out[209 * 320 + x], kSentinel) << x;
+  for (int x = 0; x < 316; ++x) {
+    if (x % 2) {
+      EXPECT_EQ(out[208 * 320 + x], kSentinel) << x;
+    } else {
+      EXPECT_NE(out[208 * 320 + x], kSentinel) << x;
+    }
+  }
+  // Rows inside are complete up to the column after the last sample; the
+  // fill leaves alone what has no sample of this frame.
+  for (int x = 0; x < 320; ++x) EXPECT_EQ(out[100 * 320 + x] != kSentinel, x <= 315) << x;
+  // At most a quarter of the window's pixels were traced.
+  EXPECT_LE(tracer->eyeRaysTraced, 320 * 180 / 4);
+}
+
+TEST_F(SampledWorld, FillAveragesNeighbourSamples) {
+  make(8, 8, 2);
+  tracer->render2x2 = true;
+  TestWall wall;
+  wall.setColor(0xffffff);
+  tracer->addShape(&wall);
+  Light light;
+  light.setColor(0xffffff);
+  light.position = {-40.0f, 0.0f, 0.0f};
+  tracer->addLight(&light);
+  render();
+  // Between two samples the fill puts their mean.
+  EXPECT_EQ(out[1], colorMean2(out[0], out[2]));
+  EXPECT_EQ(out[8], colorMean2(out[0], out[16]));
+  EXPECT_EQ(out[9], colorMean4(out[0], out[2], out[16], out[18]));
+  EXPECT_NE(out[0], out[2]);  // the light makes the wall uneven
+}
+
+TEST_F(SampledWorld, WindowBeyondTheBufferIsClamped) {
+  make(40, 30, 4);
+  TestWall wall;
+  wall.setColor(0x808080);
+  tracer->addShape(&wall);
+  tracer->windowLeft = -20;
+  tracer->windowTop = -10;
+  tracer->windowRight = 100;
+  tracer->windowBottom = 90;
+  tracer->render2x2 = true;
+  render();
+  EXPECT_GT(written(), 30 * 30);
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// Ray shading: colour arithmetic, refraction, misses and fog, lights with
+// spot cones and shadows, secondary rays and the per-pixel records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/tracer/render_doubles.h"
+#include "tracer/csg_node.h"
+#include "tracer/light.h"
+#include "tracer/plane.h"
+#include "tracer/shading.h"
+#include "tracer/sphere.h"
+#include "tracer/tracer.h"
+
+namespace {
+
+TEST(ColorOps, PerChannelProductsSumsAndMeans) {
+  struct Case {
+    uint32_t a, b, mul, addSat, mean2;
+  };
+  const Case cases[] = {
+      {0x808080, 0xffffff, 0x7f7f7f, 0xffffff, 0xbfbfbf},
+      {0x8080a0, 0x808080, 0x404050, 0xffffff, 0x808090},
+      {0x102030, 0x010203, 0x000000, 0x112233, 0x081119},
+      {0xff0000, 0x00ff00, 0x000000, 0xffff00, 0x7f7f00},
+      {0xf0f0f0, 0x202020, 0x1e1e1e, 0xffffff, 0x888888},
+      {0x00ff01, 0x000102, 0x000000, 0x00ff03, 0x008001},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(colorMul(c.a, c.b), c.mul) << std::hex << c.a << " " << c.b;
+    EXPECT_EQ(colorAddSat(c.a, c.b), c.addSat) << std::hex << c.a << " " << c.b;
+    EXPECT_EQ(colorMean2(c.a, c.b), c.mean2) << std::hex << c.a << " " << c.b;
+  }
+  EXPECT_EQ(colorMean4(0xff0000, 0xff0000, 0xff0000, 0xfe0001), 0xfe0000u);
+  EXPECT_EQ(colorMean4(0x040404, 0x000000, 0x000000, 0x030303), 0x010101u);
+  EXPECT_EQ(colorMean4(0xffffff, 0xffffff, 0xffffff, 0xffffff), 0xffffffu);
+}
+
+TEST(Refraction, IndexOneKeepsTheDirection) {
+  Vec3 i = normalize(Vec3{0.3f, -0.2f, 1.0f});
+  Vec3 t;
+  ASSERT_TRUE(refractDirection(t, i, normalize(Vec3{0.0f, 0.0f, -1.0f}), 1.0f));
+  EXPECT_NEAR(t.x, i.x, 1e-6f);
+  EXPECT_NEAR(t.y, i.y, 1e-6f);
+  EXPECT_NEAR(t.z, i.z, 1e-6f);
+}
+
+TEST(Refraction, SnellsLawAndTotalInternalReflection) {
+  const float angle = 0.5f;
+  Vec3 i{std::sin(angle), 0.0f, std::cos(angle)};
+  Vec3 n{0.0f, 0.0f, -1.0f};
+  Vec3 t;
+  ASSERT_TRUE(refractDirection(t, i, n, 1.0f / 2.0f));
+  EXPECT_NEAR(t.x, std::sin(angle) / 2.0f, 1e-6f);  // sin of the refracted angle
+  EXPECT_NEAR(length(t), 1.0f, 1e-6f);
+  // Leaving a dense solid beyond the critical angle (asin 0.5).
+  Vec3 steep{std::sin(0.7f), 0.0f, std::cos(0.7f)};
+  EXPECT_FALSE(refractDirection(t, steep, n, 2.0f));
+}
+
+// An 8x8 tracer looking along +z from the origin, with a white point light.
+struct ShadingWorld : ::testing::Test {
+  Tracer tracer{8, 8};
+  TestWall wall;
+  Light light;
+
+  void SetUp() override {
+    tracer.ambientColor = 0x202020;
+    tracer.backgroundColor = 0x405060;
+    wall.setColor(0x808080);
+    light.setColor(0xffffff);
+  }
+  uint32_t eyeRay(Vec3 dir, int pixel = 0) {
+    tracer.prepareFrame();
+    return tracer.traceRay(tracer.camera->eye, normalize(dir), 1, nullptr, pixel, true);
+  }
+};
+
+TEST_F(ShadingWorld, MissGivesBackgroundAndRecordsIt) {
+  tracer.hitBuffer[3] = &wall;
+  tracer.fogBuffer[3] = 0;
+  EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}, 3), 0x405060u);
+  EXPECT_EQ(tracer.hitBuffer[3], nullptr);
+  EXPECT_EQ(tracer.fogBuffer[3], 0xffffffu);
+}
+
+TEST_F(ShadingWorld, LitWallAheadGetsTheFullRamp) {
+  tracer.addShape(&wall);
+  tracer.addLight(&light);
+  // The light sits at the eye: cosine 1, ramp entry 256 = white.
+  EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), colorMul(0x808080, 0xffffff));
+  EXPECT_EQ(tracer.hitBuffer[0], &wall);
+  EXPECT_EQ(tracer.lightBuffer[0], 0xffffffu);
+  EXPECT_EQ(tracer.highlightBuffer[0], 0u);
+}
+
+TEST_F(ShadingWorld, HighlightComesFromTheSpecularTable) {
+  tracer.addShape(&wall);
+  tracer.addLight(&light);
+  light.setColor(0x808080);
+  wall.buildSpecularTable(4);
+  EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), colorAddSat(colorMul(0x808080, 0xa0a0a0), 0x7f7f7f));
+  EXPECT_EQ(tracer.lightBuffer[0], 0xa0a0a0u);  // ambient 0x20 + ramp[256] 0x80
+  EXPECT_EQ(tracer.highlightBuffer[0], 0x7f7f7fu);  // table entry 1024 (white) · light
+}
+
+TEST_F(ShadingWorld, PointFacingAwayGetsNothingAndCastsNoShadowRay) {
+  FixedSpanShape occluder;
+  occluder.castsShadow = true;
+  occluder.tIn = 1.0f;
+  occluder.tOut = 2.0f;
+  tracer.addShape(&wall);
+  tracer.addShape(&occluder);
+  tracer.addLight(&light);
+  light.position = {0.0f, 0.0f, 20.0f};  // behind the wall
+  tracer.prepareFrame();
+  uint32_t c = tracer.shade(&wall, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}, 1, 0);
+  EXPECT_EQ(c, colorMul(0x808080, 0x202020));
+  EXPECT_EQ(tracer.lightBuffer[0], 0x202020u);
+  EXPECT_EQ(occluder.lightRays, 0);
+}
+
+TEST_F(ShadingWorld, SpotConeFullInsideRampBetweenNothingOutside) {
+  tracer.addShape(&wall);
+  tracer.addLight(&light);
+  light.setColor(0x808080);  // ramp entry i is i/2: no saturation
+  light.target = {0.0f, 0.0f, 10.0f};
+  light.setSpotCone(0.2f, 0.4f);
+  auto sumAt = [&](float angle) {
+    tracer.prepareFrame();
+    Vec3 p{10.0f * std::tan(angle), 0.0f, 10.0f};
+    tracer.shade(&wall, normalize(p), p, 1, 0);
+    return tracer.lightBuffer[0] & 0xff;
+  };
+  const uint32_t ambient = 0x20;
+  // Inside the inner cone only the lambert cosine counts.
+  EXPECT_NEAR(double(sumAt(0.1f)), ambient + 128.0 * std::cos(0.1), 1.0);
+  EXPECT_EQ(sumAt(0.45f), ambient);
+  double w = std::sin((std::cos(0.3) - std::cos(0.4)) / (std::cos(0.2) - std::cos(0.4)) * M_PI / 2);
+  EXPECT_NEAR(double(sumAt(0.3f)), ambient + 128.0 * std::cos(0.3) * w, 1.0);
+}
+
+TEST_F(ShadingWorld, OpaqueOccluderCastsFullShadow) {
+  Sphere ball;
+  ball.position = {0.0f, 0.0f, 5.0f};
+  tracer.addShape(&wall);
+  tracer.addShape(&ball);
+  tracer.addLight(&light);
+  light.position = {0.0f, 0.0f, 1.0f};
+  tracer.prepareFrame();
+  tracer.shade(&wall, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}, 1, 0);
+  EXPECT_EQ(tracer.lightBuffer[0], 0x202020u);
+  ball.castsShadow = false;
+  tracer.prepareFrame();
+  tracer.shade(&wall, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}, 1, 0);
+  EXPECT_EQ(tracer.lightBuffer[0], 0xffffffu);
+}
+
+TEST_F(ShadingWorld, TransparentOccluderBlocksUnlessAtThePointsDistance) {
+  Sphere glass;
+  glass.setTransparency(0.5f, 1.0f);
+  tracer.addShape(&wall);
+  tracer.addShape(&glass);
+  tracer.addLight(&light);
+  auto lightSum = [&] {
+    tracer.prepareFrame();
+    tracer.shade(&wall, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}, 1, 0);
+    return tracer.lightBuffer[0];
+  };
+  // Strictly between light and point: full shadow.
+  glass.position = {0.0f, 0.0f, 5.0f};
+  EXPECT_EQ(lightSum(), 0x202020u);
+  // Its surface touches the lit point from behind: the light is halved.
+  glass.position = {0.0f, 0.0f, 11.0f};
+  EXPECT_EQ(lightSum(), colorAddSat(0x202020, light.colorRamp[128]));
+}
+
+TEST_F(ShadingWorld, ListedPrimitiveNeverShadowsItselfButItsCsgNodeCan) {
+  FixedSpanShape blocker;  // claims a surface at t = 3 on every ray
+  blocker.tIn = 3.0f;
+  blocker.tOut = 4.0f;
+  blocker.setColor(0x808080);
+  tracer.addLight(&light);
+  const Vec3 p{0.0f, 0.0f, 10.0f};
+
+  tracer.addShape(&blocker);
+  tracer.prepareFrame();
+  tracer.shade(&blocker, {0.0f, 0.0f, 1.0f}, p, 1, 0);
+  EXPECT_EQ(tracer.lightBuffer[0], 0xffffffu);
+  EXPECT_EQ(blocker.lightRays, 0);
+
+  tracer.removeShape(&blocker);
+  CsgNode node(&blocker);
+  tracer.addShape(&node);
+  tracer.prepareFrame();
+  tracer.shade(&blocker, {0.0f, 0.0f, 1.0f}, p, 1, 0);
+  EXPECT_EQ(tracer.lightBuffer[0], 0x202020u);
+  EXPECT_EQ(blocker.lightRays, 1);
+}
+
+TEST_F(ShadingWorld, EqualDistancesShadeTheFirstListed) {
+  FixedSpanShape first, second;
+  first.setColor(0x112233);
+  second.setColor(0x445566);
+  tracer.ambientColor = 0xffffff;
+  tracer.addShape(&first);
+  tracer.addShape(&second);
+  EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), colorMul(0x112233, 0xffffff));
+  EXPECT_EQ(tracer.hitBuffer[0], &first);
+}
+
+TEST_F(ShadingWorld, FogBlendsTowardsTheBackground) {
+  tracer.addShape(&wall);
+  tracer.ambientColor = 0xffffff;
+  tracer.backgroundColor = 0xffffff;
+  wall.setColor(0);
+  tracer.fogEnabled = true;
+  tracer.fogNear = 0.0f;
+  tracer.fogFar = 20.0f;
+  tracer.fogScale = 1.0f / 20.0f;
+  struct Case {
+    float distance;
+    uint32_t color, fog;
+  };
+  // Weight trunc(t/20·255): 0 just past fogNear, 127 at half way (white
+  // background times 127/256); a hit at
+  // fogFar is a miss.
+  for (Case c : {Case{0.05f, 0x000000, 0x000000}, Case{10.0f, 0x7e7e7e, 0x7f7f7f},
+                 Case{20.0f, 0xffffff, 0xffffff}}) {
+    wall.distance = c.distance;
+    EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), c.color) << c.distance;
+    EXPECT_EQ(tracer.fogBuffer[0], c.fog) << c.distance;
+  }
+  EXPECT_EQ(tracer.hitBuffer[0], nullptr);
+}
+
+TEST_F(ShadingWorld, MaxDepthBoundsTheRecursion) {
+  struct Case {
+    int maxDepth, deepest;
+  };
+  // Eye rays are level 1; rays of level <= maxDepth spawn the next level.
+  for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 3}, Case{5, 6}}) {
+    Tracer t(4, 4);
+    FixedSpanShape mirror;
+    mirror.setReflection(1.0f);
+    t.addShape(&mirror);
+    t.maxDepth = c.maxDepth;
+    t.prepareFrame();
+    t.traceRay({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 1, nullptr, 0, true);
+    EXPECT_EQ(mirror.deepestKind, c.deepest) << "maxDepth " << c.maxDepth;
+  }
+}
+
+TEST_F(ShadingWorld, ReflectionAddsToTheHighlightRecordOnlyAtLevelOne) {
+  // A mirror wall at 10 facing a red wall behind the eye.
+  TestWall back;
+  back.distance = -10.0f;
+  back.setColor(0xff0000);
+  wall.setColor(0);
+  wall.setReflection(0.4f);
+  tracer.ambientColor = 0xffffff;
+  tracer.addShape(&wall);
+  tracer.addShape(&back);
+  const uint32_t reflected = colorMul(colorMul(0xff0000, 0xffffff), 0x666666);
+  EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}, 5), reflected);
+  EXPECT_EQ(tracer.highlightBuffer[5], reflected);
+  EXPECT_EQ(tracer.lightBuffer[5], 0xffffffu);
+
+  // A level-2 ray leaves every record alone.
+  for (int i = 0; i < 64; ++i) {
+    tracer.hitBuffer[i] = nullptr;
+    tracer.lightBuffer[i] = tracer.highlightBuffer[i] = tracer.fogBuffer[i] = 0x123456;
+  }
+  tracer.traceRay({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 2, nullptr, 0, true);
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(tracer.hitBuffer[i], nullptr);
+    EXPECT_EQ(tracer.lightBuffer[i], 0x123456u);
+    EXPECT_EQ(tracer.highlightBuffer[i], 0x123456u);
+    EXPECT_EQ(tracer.fogBuffer[i], 0x123456u);
+  }
+}
+
+TEST_F(ShadingWorld, ClearGlassBallShowsWhatLiesBehindIt) {
+  Sphere glass;
+  glass.position = {0.0f, 0.0f, 5.0f};
+  glass.setColor(0);
+  glass.setTransparency(1.0f, 1.0f);
+  wall.setColor(0x30c060);
+  tracer.ambientColor = 0xffffff;
+  tracer.addShape(&wall);
+  tracer.addShape(&glass);
+  const uint32_t behind = colorMul(colorMul(0x30c060, 0xffffff), 0xffffff);
+  EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), behind);
+  EXPECT_EQ(tracer.hitBuffer[0], &glass);
+  // Bending light (index 2) through the centre still goes straight on.
+  glass.setTransparency(1.0f, 2.0f);
+  EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), behind);
+}
+
+TEST_F(ShadingWorld, TexturedSurfaceRecordsItsCoordinates) {
+  std::vector<uint32_t> tex = makeTexture(0x102030, 3, 0xc0c0c0);
+  wall.setTexture(tex.data());
+  tracer.ambientColor = 0xffffff;
+  tracer.addShape(&wall);
+  // x = 3.5 at the wall: texel column 3.
+  EXPECT_EQ(eyeRay({0.35f, 0.0f, 1.0f}, 2), colorMul(0xc0c0c0, 0xffffff));
+  EXPECT_EQ(tracer.texCoordBuffer[2].u >> 8, 3);
+  EXPECT_EQ(eyeRay({0.15f, 0.0f, 1.0f}, 2), colorMul(0x102030, 0xffffff));
+}
+
+}  // namespace
