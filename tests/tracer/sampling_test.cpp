@@ -65,6 +65,15 @@ struct SampledWorld : ::testing::Test {
     std::fill(out.begin(), out.end(), kSentinel);
     tracer->render(out.data());
   }
+  // A flat wall of one colour under white ambient light, plain cells
+  // interpolated within 16.
+  TestWall wall;
+  void addUniformWall(uint32_t color) {
+    wall.setColor(color);
+    tracer->ambientColor = 0xffffff;
+    tracer->setColorThreshold(16);
+    tracer->addShape(&wall);
+  }
   int written() const {
     int n = 0;
     for (uint32_t c : out) n += c != kSentinel;
@@ -74,11 +83,7 @@ struct SampledWorld : ::testing::Test {
 
 TEST_F(SampledWorld, UniformWallTracesTheGridAndTheCellsAtItsEdges) {
   make(64, 64, 8);
-  TestWall wall;
-  wall.setColor(0x406080);
-  tracer->ambientColor = 0xffffff;
-  tracer->setColorThreshold(16);
-  tracer->addShape(&wall);
+  addUniformWall(0x406080);
   render();
   // 8x8 grid rays; at each level the cells whose right or lower corners lie
   // beyond the grid are traced: 15 cells of 8, 15 of 4, 29 of 2, 3 rays each.
@@ -98,7 +103,6 @@ TEST_F(SampledWorld, UniformWallTracesTheGridAndTheCellsAtItsEdges) {
 
 TEST_F(SampledWorld, ZeroColorThresholdRetracesEveryPlainCell) {
   make(64, 64, 8);
-  TestWall wall;
   wall.setColor(0x406080);
   tracer->ambientColor = 0xffffff;
   tracer->addShape(&wall);
@@ -163,11 +167,7 @@ TEST_F(FloorWorld, FullTraceEqualsTracingEveryPixel) {
 
 TEST_F(SampledWorld, GridEightNeverReachesTheLastColumns) {
   make(320, 240, 8);
-  TestWall wall;
-  wall.setColor(0x808080);
-  tracer->ambientColor = 0xffffff;
-  tracer->setColorThreshold(16);
-  tracer->addShape(&wall);
+  addUniformWall(0x808080);
   render();
   for (int y = 0; y < 240; ++y) {
     for (int x : {315, 317, 318, 319}) ASSERT_EQ(out[y * 320 + x], kSentinel) << x << "," << y;
@@ -205,7 +205,6 @@ TEST_F(SampledWorld, TexturedCellsInterpolateLightingButNotAcrossTheWrap) {
   // Texel 127 (the mean of 0 and 255) is marked: interpolating across the
   // seam would show it.
   std::vector<uint32_t> tex = makeTexture(0x404040, 127, 0xff0000);
-  TestWall wall;
   wall.seamAtX = true;
   wall.setTexture(tex.data());
   tracer->ambientColor = 0xffffff;
@@ -228,7 +227,6 @@ TEST_F(SampledWorld, TexturedCellsInterpolateLightingButNotAcrossTheWrap) {
 TEST_F(SampledWorld, TexturedInterpolationAveragesTheCornerRecords) {
   make(16, 16, 2);
   std::vector<uint32_t> tex = makeTexture(0x808080);
-  TestWall wall;
   wall.setTexture(tex.data());
   tracer->ambientColor = 0x404040;
   tracer->setLightThreshold(32);
@@ -252,11 +250,7 @@ TEST_F(SampledWorld, TwoByTwoLeavesTheLastWindowRowAndHalfTheOneAbove) {
   tracer->windowTop = 30;
   tracer->windowBottom = 210;
   tracer->render2x2 = true;
-  TestWall wall;
-  wall.setColor(0x808080);
-  tracer->ambientColor = 0xffffff;
-  tracer->setColorThreshold(16);
-  tracer->addShape(&wall);
+  addUniformWall(0x808080);
   render();
   for (int x = 0; x < 320; ++x) EXPECT_EQ(out[209 * 320 + x], kSentinel) << x;
   for (int x = 0; x < 316; ++x) {
@@ -276,7 +270,6 @@ TEST_F(SampledWorld, TwoByTwoLeavesTheLastWindowRowAndHalfTheOneAbove) {
 TEST_F(SampledWorld, FillAveragesNeighbourSamples) {
   make(8, 8, 2);
   tracer->render2x2 = true;
-  TestWall wall;
   wall.setColor(0xffffff);
   tracer->addShape(&wall);
   Light light;
@@ -293,7 +286,6 @@ TEST_F(SampledWorld, FillAveragesNeighbourSamples) {
 
 TEST_F(SampledWorld, WindowBeyondTheBufferIsClamped) {
   make(40, 30, 4);
-  TestWall wall;
   wall.setColor(0x808080);
   tracer->addShape(&wall);
   tracer->windowLeft = -20;
