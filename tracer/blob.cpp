@@ -19,9 +19,13 @@ float Blob::fieldValue(Vec3 p) const {
 bool Blob::isInside(Vec3 p) const { return fieldValue(p) > threshold; }
 
 void Blob::prepareFrame(Vec3 eye) {
-  // From inside the surface the previous frame's bounds are kept.
+  // From inside the surface the previous frame's bounds are kept; the eye
+  // terms still follow the eye, since eye rays start there.
   eyeInside = isInside(eye);
-  if (eyeInside) return;
+  if (eyeInside) {
+    prepareEyeTerms(*this, eye, boundsCentre, boundsRadius);
+    return;
+  }
   boundsMin = {kSpanFar, kSpanFar, kSpanFar};
   boundsMax = {-kSpanFar, -kSpanFar, -kSpanFar};
   for (int i = 0; i < count; ++i) {

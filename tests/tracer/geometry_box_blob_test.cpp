@@ -316,13 +316,14 @@ TEST(GeometryBlob, EyeInsideKeepsThePreviousBounds) {
   blob.prepareFrame({-20, 0, 0});
   const Vec3 centre = blob.boundsCentre;
   const float radius = blob.boundsRadius;
-  const float eyeC = blob.eyeC;
   blob.centres[0] = {1, 1, 1};
-  blob.prepareFrame({0, 0, 0});
+  blob.prepareFrame({0, 0.5f, 0});
   EXPECT_TRUE(blob.eyeInside);
   EXPECT_EQ(blob.boundsCentre, centre);
   EXPECT_EQ(blob.boundsRadius, radius);
-  EXPECT_EQ(blob.eyeC, eyeC);
+  // The eye terms follow the eye about the kept bounds.
+  EXPECT_EQ(blob.eyeOffset, (Vec3{0, 0.5f, 0}));
+  EXPECT_EQ(blob.eyeC, 0.25f - 25.0f);
   blob.prepareFrame({-20, 0, 0});
   EXPECT_FALSE(blob.eyeInside);
   expectVec(blob.boundsCentre, {1, 1, 1});
