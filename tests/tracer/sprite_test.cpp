@@ -175,16 +175,22 @@ TEST_F(SpritePass, NotDrawnAtDepthOneOrLessNorOutsideTheWindow) {
   }
 }
 
+// A sprite at full life over a canvas of w x h pixels.
+Sprite spriteOn(const uint32_t* texture, int regionW, int regionH, uint32_t* canvas, int w, int h) {
+  Sprite s;
+  s.life = s.lifeSpan = 1.0f;
+  s.texture = texture;
+  s.setSize(regionW, regionH);
+  s.canvas = canvas;
+  s.canvasWidth = w;
+  s.canvasHeight = h;
+  return s;
+}
+
 TEST(SpriteDraw, AdditiveAndSaturating) {
   std::vector<uint32_t> white = makeTexture(0xffffff);
   std::vector<uint32_t> canvas = {0xffffff, 0x808080, 0x000000, 0x102030};
-  Sprite s;
-  s.life = s.lifeSpan = 1.0f;
-  s.texture = white.data();
-  s.setSize(4, 1);
-  s.canvas = canvas.data();
-  s.canvasWidth = 4;
-  s.canvasHeight = 1;
+  Sprite s = spriteOn(white.data(), 4, 1, canvas.data(), 4, 1);
   s.draw(2, 0, 1.0f);
   // The blend of a white texel without fractions is 254 per channel.
   EXPECT_EQ(canvas, (std::vector<uint32_t>{0xffffff, 0xffffff, 0xfefefe, 0xffffff}));
@@ -195,13 +201,7 @@ TEST(SpriteDraw, ClippedRegionKeepsItsTexelsInPlace) {
   std::vector<uint32_t> tex(256 * 256);
   for (int i = 0; i < 256 * 256; ++i) tex[i] = uint32_t(i & 255);
   std::vector<uint32_t> canvas(16 * 8, 0);
-  Sprite s;
-  s.life = s.lifeSpan = 1.0f;
-  s.texture = tex.data();
-  s.setSize(10, 4);
-  s.canvas = canvas.data();
-  s.canvasWidth = 16;
-  s.canvasHeight = 8;
+  Sprite s = spriteOn(tex.data(), 10, 4, canvas.data(), 16, 8);
   s.draw(2, 1, 1.0f);  // left = -3, top = -1: clipped on two sides
   // Region columns start at 128 - 5 = 123; three are clipped away, so the
   // canvas shows columns 126 to 132. Unscaled, the blend is twice
@@ -225,14 +225,9 @@ TEST(SpriteDraw, RandomPlacementsStayInsideTheCanvas) {
   std::uniform_real_distribution<float> scale(0.0f, 60.0f), life(0.0f, 1.0f);
   for (int n = 0; n < 3000; ++n) {
     std::fill(canvas, canvas + kW * kH, 0u);
-    Sprite s;
-    s.lifeSpan = 1.0f;
+    const int rw = region(rng), rh = region(rng);
+    Sprite s = spriteOn(tex.data(), rw, rh, canvas, kW, kH);
     s.life = life(rng);
-    s.texture = tex.data();
-    s.setSize(region(rng), region(rng));
-    s.canvas = canvas;
-    s.canvasWidth = kW;
-    s.canvasHeight = kH;
     const int x = pos(rng), y = pos(rng);
     const float sc = n % 10 == 0 ? 1e30f : scale(rng);
     s.draw(x, y, sc);
