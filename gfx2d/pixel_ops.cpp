@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kEvenBytes = 0x00FF00FFu;
@@ -30,11 +34,24 @@ void copyPixels(uint32_t* dst, const uint32_t* src, int32_t count) {
 }
 
 void modulatePixels(uint32_t* dst, int32_t count, uint32_t factor) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: bytes widened to 16-bit lanes, multiplied,
+  // shifted and packed back; the products never exceed 255 * 255.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i f = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(factor)), zero);
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), f), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), f), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
   const uint32_t f0 = factor & 0xFF;
   const uint32_t f1 = factor >> 8 & 0xFF;
   const uint32_t f2 = factor >> 16 & 0xFF;
   const uint32_t f3 = factor >> 24;
-  for (int32_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     const uint32_t p = dst[i];
     dst[i] = ((p & 0xFF) * f0 >> 8) | ((p >> 8 & 0xFF) * f1 >> 8) << 8 |
              ((p >> 16 & 0xFF) * f2 >> 8) << 16 | ((p >> 24) * f3 >> 8) << 24;

@@ -68,6 +68,12 @@ TEST(FillTriangle, CoversIntegerRowsAndFloorColumns) {
       {"half-pixel rows start at the next whole row", {px(5) + 0x8000, px(3) + 0x8000, px(9), px(3) + 0x8000,
                                                         px(5) + 0x8000, px(7) + 0x8000},
        4, 8, [](int) { return 5; }, [](int y) { return 12 - y; }},
+      {"middle vertex on the long edge", {px(10), px(10), px(10) + 2, px(10), px(20), px(20)}, 0, 0,
+       [](int) { return 0; }, [](int) { return 0; }},
+      // The long edge's x at the middle row comes from the raised height of
+      // two units: 200 units right of the first vertex.
+      {"flat top, steep long edge", {px(10) - 150, px(10), px(50), px(10), px(210) - 150, px(12)}, 10,
+       12, [](int y) { return y == 10 ? 10 : 110; }, [](int y) { return y == 10 ? 50 : 129; }},
       {"all vertices on one row", {px(10), px(50), px(90), px(50), px(40), px(50)}, 0, 0,
        [](int) { return 0; }, [](int) { return 0; }},
       {"extends above row 0", {px(100), px(-50), px(200), px(-50), px(100), px(50)}, 0, 50,

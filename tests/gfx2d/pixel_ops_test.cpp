@@ -113,6 +113,9 @@ TEST(ModulatePixels, MultipliesEveryByteAndTruncates) {
     EXPECT_EQ(pixels[1], c.expected) << std::hex << c.pixel << " * " << c.factor;
     EXPECT_EQ(pixels[0], 0x11111111u);
     EXPECT_EQ(pixels[2], 0x22222222u);
+    uint32_t block[4] = {c.pixel, c.pixel, c.pixel, c.pixel};  // a whole wide step
+    modulatePixels(block, 4, c.factor);
+    for (uint32_t p : block) EXPECT_EQ(p, c.expected) << std::hex << c.pixel << " * " << c.factor;
   }
 }
 

@@ -1,0 +1,70 @@
+// Per-frame costs of the 2D work the scenes do on every traced frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "gfx2d/font.h"
+#include "gfx2d/pixel_ops.h"
+#include "shell/frame_buffers.h"
+
+namespace {
+
+std::vector<uint32_t> randomPixels(size_t count) {
+  std::mt19937 random(7);
+  std::vector<uint32_t> pixels(count);
+  for (auto& p : pixels) p = random() & 0xFFFFFF;
+  return pixels;
+}
+
+struct FrameFixture {
+  std::vector<uint32_t> frame = randomPixels(kFrameWidth * kFrameHeight);
+  FrameFixture() { initRowTable(kFrameWidth, kFrameHeight, frame.data()); }
+};
+
+void BM_DrawText20Letters(benchmark::State& state) {
+  FrameFixture f;
+  for (auto _ : state) {
+    drawText("abcdefghijklmnopqrst", 10, 120, 20, 0xFFFFFF, 0xC000);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawText20Letters);
+
+void BM_FillTriangleEdgeStrip(benchmark::State& state) {
+  FrameFixture f;
+  for (auto _ : state) {
+    fillTriangle(312 << 16, 0, 321 << 16, 0, 321 << 16, 240 << 16, 0, 0xFFFF);
+    fillTriangle(312 << 16, 0, 312 << 16, 240 << 16, 321 << 16, 240 << 16, 0, 0xFFFF);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FillTriangleEdgeStrip);
+
+// The fades: rows 30 to 209 of the frame.
+void BM_ModulatePictureArea(benchmark::State& state) {
+  FrameFixture f;
+  for (auto _ : state) {
+    modulatePixels(f.frame.data() + 30 * kFrameWidth, 180 * kFrameWidth, 0xF0F0F0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 180 * kFrameWidth);
+}
+BENCHMARK(BM_ModulatePictureArea);
+
+// The reduction is the same work whatever the buffer holds, so one still
+// serves every iteration.
+void BM_Downsample2x2Still(benchmark::State& state) {
+  std::vector<uint32_t> still = randomPixels(kStillWidth * kStillHeight);
+  for (auto _ : state) {
+    downsample2x2(still.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kFrameWidth * kFrameHeight);
+}
+BENCHMARK(BM_Downsample2x2Still);
+
+}  // namespace
+
+BENCHMARK_MAIN();
