@@ -21,14 +21,20 @@ constexpr float kFaceNormals[kBoxFaces][3] = {
     {0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1},
 };
 
-// Drops the dominant axis of n: x when |n.x| is strictly largest, y when
-// |n.y| is at least |n.x| and strictly above |n.z|, z otherwise.
-Point2 project(Vec3 v, Vec3 n) {
+// The axis a face's points are projected along: x when |n.x| is strictly
+// largest, y when |n.y| is at least |n.x| and strictly above |n.z|, else z.
+int32_t dominantAxis(Vec3 n) {
   const float ax = std::fabs(n.x);
   const float ay = std::fabs(n.y);
   const float az = std::fabs(n.z);
-  if (ax > ay && ax > az) return {v.y, v.z};
-  if (ay >= ax && ay > az) return {v.x, v.z};
+  if (ax > ay && ax > az) return 0;
+  if (ay >= ax && ay > az) return 1;
+  return 2;
+}
+
+Point2 project(Vec3 v, int32_t droppedAxis) {
+  if (droppedAxis == 0) return {v.y, v.z};
+  if (droppedAxis == 1) return {v.x, v.z};
   return {v.x, v.y};
 }
 
@@ -54,6 +60,8 @@ void Box::prepareFrame(Vec3 eye) {
     // Each face shows the whole texture once at scale 1.
     faceAxisU[f] = normalize(vertices[faceVertices[f][1]] - corner0) * 256.0f / size;
     faceAxisV[f] = normalize(vertices[faceVertices[f][3]] - corner0) * 256.0f / size;
+    faceDroppedAxis_[f] = dominantAxis(n);
+    for (int k = 0; k < 4; ++k) faceQuads_[f][k] = project(vertices[faceVertices[f][k]], faceDroppedAxis_[f]);
   }
   boundsRadius = length(vertices[0] - position);
   prepareEyeTerms(*this, eye, position, boundsRadius);
@@ -89,9 +97,7 @@ HitSpan Box::intersect(Vec3 origin, Vec3 dir, RayKind kind) const {
     float d = kSpanFar;
     if (w < -kHitEpsilon || w > kHitEpsilon) {
       const float t = e / w;
-      Point2 quad[4];
-      for (int k = 0; k < 4; ++k) quad[k] = project(vertices[faceVertices[f][k]], n);
-      if (pointInPolygon(project(origin + dir * t, n), quad, 4)) {
+      if (pointInPolygon(project(origin + dir * t, faceDroppedAxis_[f]), faceQuads_[f], 4)) {
         ++hits;
         d = t;
       }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "tracer/polygon.h"
 #include "tracer/shape.h"
 #include "tracer/vec3.h"
 
@@ -40,4 +41,9 @@ class Box : public Shape {
  private:
   // First face whose plane passes within 0.01 of p, else the nearest one.
   int faceAt(Vec3 p) const;
+
+  // Per frame: each face's corners projected to 2D along its dominant axis
+  // (0 = x dropped, 1 = y, 2 = z), so a ray only projects its own point.
+  int32_t faceDroppedAxis_[kBoxFaces]{};
+  Point2 faceQuads_[kBoxFaces][4]{};
 };
