@@ -366,6 +366,8 @@ TEST(CsgPointInPolygon, SquareAndConcaveCases) {
       {"left of it", {-0.5f, 0.5f}, false},
       {"above", {0.5f, 1.5f}, false},
       {"on the top edge's height, left of the square", {-1.0f, 1.0f}, false},
+      {"on the left edge: both side edges flip", {0.0f, 0.5f}, false},
+      {"on the right edge: only it flips", {1.0f, 0.5f}, true},
   };
   for (const PolygonCase& c : squareCases) {
     SCOPED_TRACE(c.name);
@@ -382,6 +384,10 @@ TEST(CsgPointInPolygon, SquareAndConcaveCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(pointInPolygon(c.point, ell, 6), c.inside);
   }
+  // A top edge rising by 0.005 counts as horizontal and is skipped, so a
+  // point just above it still sees only the right edge.
+  const Point2 tilted[4] = {{0, 0}, {1, 0}, {1, 1.005f}, {0, 1}};
+  EXPECT_TRUE(pointInPolygon({0.3f, 1.003f}, tilted, 4));
   // Only horizontal edges: nothing ever flips.
   const Point2 flat[3] = {{0, 1}, {5, 1}, {2, 1.005f}};
   EXPECT_FALSE(pointInPolygon({-1, 1}, flat, 3));
