@@ -28,4 +28,6 @@ struct ChannelPlanes {
   void pack();
   // red, green and blue from packedColor; alpha is left alone.
   void splitColor();
+  // Every plane 0.
+  void clear();
 };

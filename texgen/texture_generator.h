@@ -66,6 +66,8 @@ class TextureGenerator {
   bool renderLayers();
   bool combine();
   bool finish();
+  void reset();
+  bool readScript(std::span<const uint8_t> script);
   bool ensureScratch();
   void releaseWork();
 

@@ -22,6 +22,9 @@ enum PatternType : uint8_t {
 
 constexpr int kMaxListEntries = 256;
 
+// Which of p1..p7 (bit 0 = p1) a pattern type's description carries.
+uint8_t describedPatternParams(uint8_t patternType);
+
 class TextureLayer {
  public:
   uint8_t patternType = kSinePlasma;
@@ -47,6 +50,11 @@ class TextureLayer {
 
   void releasePlanes() { planes.reset(); }
 };
+
+// Runs plane operation `code` on the channels `mask` selects (red, then
+// green, then blue); nothing when mask bit 7 is clear.
+void applyToChannels(uint8_t code, uint8_t mask, uint8_t param, ChannelPlanes& planes,
+                     OpScratch& scratch);
 
 // The pattern values of a layer (before the gradient), one float per pixel.
 void renderPattern(const TextureLayer& layer, float* values, RandomState& random);
