@@ -79,6 +79,8 @@ TEST(GeometryBox, NormalsAndTextureOfTheFrontFace) {
   expectVec(box.normalAt({0, 0, -1}), {0, 0, -1});
   expectVec(box.normalAt({1, 0.2f, 0.3f}), {1, 0, 0});
   expectVec(box.normalAt({0.1f, -1, 0.3f}), {0, -1, 0});
+  // Near an edge the first face within the epsilon wins, not the nearest.
+  expectVec(box.normalAt({1, 0.995f, 0}), {0, 1, 0});
   // Face 5 starts at corner 0 (-1, 1, -1); U runs to corner 3 (+x), V to
   // corner 4 (-y).
   TextureCoords tc = box.mapTexture({-1, 1, -1});
@@ -244,6 +246,23 @@ TEST(GeometryBlob, BoundsFromTheCentresReach) {
   EXPECT_FLOAT_EQ(blob.boundsRadius, 20.0f);
   EXPECT_FALSE(blob.eyeInside);
   EXPECT_FLOAT_EQ(blob.radiusSq, 400.0f);
+
+  // The radius is the largest half extent, whichever axis it lies on.
+  const struct {
+    Vec3 offset;
+    float radius;
+  } spreads[] = {{{8, 0, 0}, 19}, {{0, 8, 0}, 19}, {{0, 0, 8}, 19}, {{2, 4, 6}, 18}};
+  for (const auto& c : spreads) {
+    Blob pair(2);
+    pair.centres[0] = {0, 0, 0};
+    pair.centres[1] = c.offset;
+    pair.weights[0] = 7.5f;
+    pair.weights[1] = 7.5f;
+    pair.threshold = 1;  // reach 2·7.5/1 = 15
+    pair.prepareFrame({0, 0, -100});
+    EXPECT_FLOAT_EQ(pair.boundsRadius, c.radius);
+    expectVec(pair.boundsCentre, c.offset / 2.0f);
+  }
 }
 
 TEST(GeometryBlob, MarchAndBisectionFindTheSurface) {
@@ -338,6 +357,8 @@ TEST(GeometryBlob, NormalsAndTexture) {
   blob.threshold = 2;
   blob.marchSteps = 7;
   expectVec(blob.normalAt({0, 3, 0}), {0, 1, 0});
+  // Weighted by inverse squared distance: (3, 3)/18 + (-1, 3)/10, times 10.
+  expectVec(blob.normalAt({1, 3, 0}), normalize(Vec3{2.0f / 3.0f, 14.0f / 3.0f, 0}));
   expectVec(blob.normalAt({8, 0, 0}), {1, 0, 0});
   blob.inverted = true;
   expectVec(blob.normalAt({8, 0, 0}), {1, 0, 0});  // same for inverted blobs
