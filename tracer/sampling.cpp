@@ -186,7 +186,12 @@ void Tracer::refine(uint32_t* out, int s) {
       }
 
       if (!edgesPass(out, a, b, c, d, colorThreshold)) {
-        for (int k = 0; k < count; ++k) sampleEyeRay(out, newSamples[k], t, false);
+        // An inside-out primitive alone answers with its near side, which is
+        // not the wall of the cavity it carves: those cells see everything.
+        const bool alone = t && !t->inverted;
+        for (int k = 0; k < count; ++k) {
+          sampleEyeRay(out, newSamples[k], alone ? t : nullptr, !alone && t);
+        }
         continue;
       }
       const uint32_t mean[3] = {colorMean2(out[a], out[b]),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/tracer/render_doubles.h"
+#include "tracer/csg_node.h"
 #include "tracer/light.h"
 #include "tracer/plane.h"
 #include "tracer/sampling.h"
@@ -163,6 +164,40 @@ TEST_F(FloorWorld, FullTraceEqualsTracingEveryPixel) {
     ASSERT_EQ(out[i], tracer->traceRay(tracer->camera->eye, dir, 1, nullptr, i, true)) << i;
   }
   EXPECT_EQ(tracer->eyeRaysTraced, 80 * 60);
+}
+
+// A ball with a cavity carved towards the eye: the cavity's cells re-trace
+// the whole world, so its wall matches the fully traced frame.
+TEST_F(SampledWorld, CarvedCavityMatchesTheFullTrace) {
+  Sphere ball, cutter;
+  ball.position = {0.0f, 0.0f, 20.0f};
+  ball.radius = 3.0f;
+  ball.setColor(0x8080a0);
+  cutter.position = {0.5f, 0.5f, 17.0f};
+  cutter.radius = 2.0f;
+  cutter.setColor(0xffa040);
+  CsgNode carved(&ball, '-', &cutter);
+  Light light;
+  light.position = {-5.0f, 5.0f, 0.0f};
+  light.setColor(0xffffff);
+  auto renderAt = [&](int grid) {
+    make(64, 64, grid);
+    tracer->setFocalLength(1200.0f);
+    tracer->addShape(&carved);
+    tracer->addLight(&light);
+    render();
+  };
+  renderAt(1);
+  const std::vector<uint32_t> full = out;
+  std::vector<const Shape*> hits(tracer->hitBuffer, tracer->hitBuffer + 64 * 64);
+  renderAt(8);
+  int cavity = 0;
+  for (int i = 0; i < 64 * 64; ++i) {
+    if (hits[i] != &cutter || out[i] == kSentinel) continue;
+    ASSERT_EQ(out[i], full[i]) << i;
+    ++cavity;
+  }
+  EXPECT_GT(cavity, 200);
 }
 
 TEST_F(SampledWorld, GridEightNeverReachesTheLastColumns) {

@@ -1,0 +1,59 @@
+// lumvora-preview: renders the tracer's fixed test worlds to PNG files, each
+// with the adaptive 320x240 sampler and traced in full at 640x480.
+//   lumvora-preview [output folder] [world name ...]
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/png_writer.h"
+#include "tools/lumvora-preview/preview_worlds.h"
+
+namespace {
+
+// Frames of an animated world worth a picture.
+const int kFountainFrames[] = {30, 80, 150};
+
+bool renderWorld(const std::string& name, const std::string& folder, PreviewSetup setup) {
+  const char* suffix = setup == PreviewSetup::kAdaptive320 ? "320" : "640";
+  auto world = makePreviewWorld(name);
+  auto tracer = makePreviewTracer(setup);
+  world->install(*tracer);
+  std::vector<uint32_t> frame(size_t(tracer->width) * tracer->height, 0);
+  std::vector<int> shots = {0};
+  if (world->fountain) shots.assign(std::begin(kFountainFrames), std::end(kFountainFrames));
+  int n = 0;
+  for (int shot : shots) {
+    for (; n < shot; ++n) world->step(*tracer);
+    std::fill(frame.begin(), frame.end(), 0u);
+    tracer->render(frame.data());
+    std::string path = folder + "/" + name + "_" + suffix;
+    if (world->fountain) path += "_f" + std::to_string(shot);
+    path += ".png";
+    if (!writePngRgb(path.c_str(), frame.data(), tracer->width, tracer->height, tracer->width)) {
+      std::fprintf(stderr, "lumvora-preview: cannot write %s\n", path.c_str());
+      return false;
+    }
+    std::printf("%s: %d eye rays\n", path.c_str(), tracer->eyeRaysTraced);
+  }
+  tracer->clearSprites();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = argc > 1 ? argv[1] : ".";
+  std::vector<std::string> names(argv + (argc > 2 ? 2 : argc), argv + argc);
+  if (names.empty()) names = previewWorldNames();
+  for (const std::string& name : names) {
+    if (!makePreviewWorld(name)) {
+      std::fprintf(stderr, "lumvora-preview: no world named %s\n", name.c_str());
+      return 2;
+    }
+    if (!renderWorld(name, folder, PreviewSetup::kAdaptive320) ||
+        !renderWorld(name, folder, PreviewSetup::kFull640)) {
+      return 1;
+    }
+  }
+  return 0;
+}
