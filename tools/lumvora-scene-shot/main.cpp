@@ -1,19 +1,17 @@
 // lumvora-scene-shot: runs the loader's 60 steps, then plays one scene from
-// its start at 25 frames per second of play time and writes the frames at
-// the chosen times as PNG files. Earlier scenes are started and finished
-// first (without rendering) so that the tracer settings they leave behind
-// are in place.
+// the moment the song reaches it, at 25 frames per second of the song's
+// clock, and writes the frames at the chosen local times as PNG files.
+// Earlier scenes are started and finished first (without rendering) so
+// that the tracer settings they leave behind are in place.
 //
-//   lumvora-scene-shot [--2x2] SCENE OUTDIR START_MS START_POS MS:POS...
+//   lumvora-scene-shot [--2x2] SCENE OUTDIR SECONDS...
+//   lumvora-scene-shot [--2x2] stills OUTDIR
 //
-// SCENE is title, phrases, cube, tunnel or balls; positions are hexadecimal
-// order*256+row; between two given points the position advances row by row
-// in proportion to the time (64 rows per order). "stills" as SCENE writes
-// the loader's five still pictures and needs no times.
+// SCENE is title, phrases, cube, tunnel or balls; SECONDS are local times
+// of the scene. "stills" writes the loader's five still pictures.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,32 +23,18 @@
 #include "scenes/title_scene.h"
 #include "scenes/tunnel_scene.h"
 #include "shell/frame_buffers.h"
+#include "tools/lumvora-scene-shot/song_timeline.h"
 
 namespace {
 
 constexpr int32_t kFrameMs = 40;
 
-struct Shot {
-  int32_t ms;
-  int32_t position;
-};
-
 int usage() {
   std::fprintf(stderr,
-               "usage: lumvora-scene-shot [--2x2] SCENE OUTDIR START_MS START_POS MS:POS...\n"
+               "usage: lumvora-scene-shot [--2x2] SCENE OUTDIR SECONDS...\n"
                "       lumvora-scene-shot [--2x2] stills OUTDIR\n"
-               "SCENE: title phrases cube tunnel balls; positions in hex (order*256+row)\n");
+               "SCENE: title phrases cube tunnel balls; SECONDS of the scene's local time\n");
   return 2;
-}
-
-int32_t rowsOf(int32_t position) { return (position >> 8) * 64 + (position & 0xFF); }
-int32_t positionOfRows(int32_t rows) { return (rows / 64) << 8 | rows % 64; }
-
-int32_t positionBetween(const Shot& from, const Shot& to, int32_t ms) {
-  if (to.ms <= from.ms) return to.position;
-  const int64_t a = rowsOf(from.position);
-  const int64_t b = rowsOf(to.position);
-  return positionOfRows(static_cast<int32_t>(a + (b - a) * (ms - from.ms) / (to.ms - from.ms)));
 }
 
 bool writeFrame(const std::string& path) {
@@ -106,37 +90,34 @@ int main(int argc, char** argv) {
     scene->start(0, 0);
     scene->finish();
   }
-  if (!chosen || argc - arg < 3) return usage();
+  if (!chosen || argc - arg < 1) return usage();
 
-  Shot from{std::atoi(argv[arg]), static_cast<int32_t>(std::strtol(argv[arg + 1], nullptr, 16))};
-  arg += 2;
-  std::vector<Shot> shots;
-  for (; arg < argc; ++arg) {
-    Shot s{};
-    char* colon = std::strchr(argv[arg], ':');
-    if (!colon) return usage();
-    s.ms = std::atoi(argv[arg]);
-    s.position = static_cast<int32_t>(std::strtol(colon + 1, nullptr, 16));
-    shots.push_back(s);
+  const std::vector<SongMoment> timeline = songTimeline();
+  if (timeline.empty()) {
+    std::fprintf(stderr, "the embedded song does not load\n");
+    return 1;
   }
+  const uint32_t previousEnd[] = {0, kTitleEnd, kPhrasesEnd, kCubeEnd, kTunnelEnd};
+  int index = 0;
+  while (order[index].second != chosen) ++index;
+  const SongMoment begin = index == 0 ? timeline.front() : firstReaching(timeline, previousEnd[index]);
 
-  chosen->start(from.position, from.ms);
-  int32_t ms = from.ms;
-  for (const Shot& shot : shots) {
-    for (; ms < shot.ms; ms += kFrameMs) {
-      if (!chosen->render(positionBetween(from, shot, ms), ms)) {
-        std::fprintf(stderr, "%s is over before %d ms\n", name.c_str(), shot.ms);
+  chosen->start(begin.position, begin.ms);
+  int32_t ms = begin.ms;
+  for (; arg < argc; ++arg) {
+    const int32_t shotMs = begin.ms + static_cast<int32_t>(std::atof(argv[arg]) * 1000.0);
+    for (; ms <= shotMs; ms += kFrameMs) {
+      const SongMoment now = momentAt(timeline, ms);
+      if (!chosen->render(now.position, now.ms)) {
+        std::fprintf(stderr, "%s is over at %d ms (position %04x)\n", name.c_str(), now.ms,
+                     now.position);
         return 1;
       }
     }
-    ms = shot.ms;
-    if (!chosen->render(shot.position, shot.ms)) {
-      std::fprintf(stderr, "%s is over at %d ms\n", name.c_str(), shot.ms);
-      return 1;
-    }
-    if (!writeFrame(outDir + "/" + name + "_" + std::to_string(shot.ms) + ".png")) return 1;
-    from = shot;
-    ms += kFrameMs;
+    const SongMoment now = momentAt(timeline, ms - kFrameMs);
+    std::printf("%s at %.2f s: position %04x, %d ms\n", name.c_str(),
+                (now.ms - begin.ms) * 0.001, now.position, now.ms);
+    if (!writeFrame(outDir + "/" + name + "_" + argv[arg] + ".png")) return 1;
   }
   chosen->finish();
   return 0;
