@@ -299,6 +299,80 @@ TEST(GeometryBlob, MarchAndBisectionFindTheSurface) {
   EXPECT_NEAR(span.intervals[0].tIn, 16.0f, 2e-3f);  // x = -4 on the radius-5 surface
 }
 
+TEST(GeometryBlob, MarchCoversTheWholeChord) {
+  // Two centres whose summed reach makes a bounding sphere of radius 20; a
+  // slanted ray meets the surface around the right centre just beyond the
+  // middle of its chord through the bounds.
+  Blob blob(2);
+  blob.centres[0] = {-10, 0, 0};
+  blob.centres[1] = {10, 0, 0};
+  blob.weights[0] = 10;
+  blob.weights[1] = 10;
+  blob.threshold = 2;
+  blob.marchSteps = 7;
+  blob.refineSteps = 5;
+  const Vec3 origin{-25, 0, -25};
+  blob.prepareFrame(origin);
+  EXPECT_FLOAT_EQ(blob.boundsRadius, 20.0f);
+  const Vec3 dir = normalize(Vec3{35, 0, 25});
+  const float middle = -dot(origin, dir);
+  const float halfChord = std::sqrt(middle * middle - (dot(origin, origin) - 400.0f));
+  // Reference: the first inside point along the ray by a fine scan.
+  float root = 0;
+  for (float t = 0; t < 80; t += 1e-3f) {
+    if (blob.isInside(origin + dir * t)) {
+      root = t;
+      break;
+    }
+  }
+  ASSERT_GT(root, middle + 0.3f);
+  const HitSpan span = blob.intersect(origin, dir, kEyeRay);
+  ASSERT_EQ(span.count, 1);
+  // The entry is the last outside point, within one bisection interval.
+  EXPECT_LE(span.intervals[0].tIn, root);
+  EXPECT_GE(span.intervals[0].tIn, root - 2 * halfChord / 7 / 32 - 1e-3f);
+}
+
+// First point of the ray inside the blob: a coarse scan, then bisection.
+float firstInside(const Blob& blob, Vec3 origin, Vec3 dir) {
+  float t = 0;
+  while (t < 100 && !blob.isInside(origin + dir * t)) t += 0.01f;
+  float lo = t - 0.01f;
+  float hi = t;
+  for (int k = 0; k < 30; ++k) {
+    const float mid = (lo + hi) / 2;
+    (blob.isInside(origin + dir * mid) ? hi : lo) = mid;
+  }
+  return hi;
+}
+
+TEST(GeometryBlob, EntryLiesWithinTheLastBisectionInterval) {
+  Blob blob(2);
+  blob.centres[0] = {-3, 0, 0};
+  blob.centres[1] = {3, 1, 0};
+  blob.weights[0] = 10;
+  blob.weights[1] = 6;
+  blob.threshold = 2;
+  blob.marchSteps = 7;
+  blob.refineSteps = 5;
+  const Vec3 origin{0, 0, -30};
+  blob.prepareFrame(origin);
+  int checked = 0;
+  for (int k = 0; k < 24; ++k) {
+    const Vec3 dir = normalize(Vec3{-0.25f + k * 0.021f, 0.005f * k - 0.05f, 1});
+    const float b = dot(origin - blob.boundsCentre, dir);
+    const float halfChord = std::sqrt(b * b - (lengthSquared(origin - blob.boundsCentre) - blob.radiusSq));
+    const float bracket = 2 * halfChord / 7 / 32;
+    const float root = firstInside(blob, origin, dir);
+    const HitSpan span = blob.intersect(origin, dir, kEyeRay);
+    ASSERT_EQ(span.count, 1) << "ray " << k;
+    EXPECT_LE(span.intervals[0].tIn, root + 1e-4f) << "ray " << k;
+    EXPECT_GE(span.intervals[0].tIn, root - bracket - 1e-4f) << "ray " << k;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 24);
+}
+
 TEST(GeometryBlob, NoSurfaceAnswers) {
   Blob blob(1);
   makeSingleBlob(blob);

@@ -133,6 +133,18 @@ TEST(ShapesSphere, TangentsOnlyWhenBumped) {
   tc = s.mapTexture({1, 0, 0});  // azimuth and polar angle both pi/2
   expectVec(tc.tangentU, {-1, 0, 0});
   expectVec(tc.tangentV, {0, 0, 1});
+  // Away from the equator: azimuth 0, polar angle pi/4.
+  const float h = std::sqrt(0.5f);
+  tc = s.mapTexture({0, -h, -h});
+  expectVec(tc.tangentU, {0, h, 0});
+  expectVec(tc.tangentV, {-0.5f, 0, 0.5f});
+  // The orientation turns the tangents too: a quarter turn about z takes
+  // (0, -1, 0) to azimuth -pi/2, where the unturned U is (1, 0, 0).
+  s.direction = {0, 0, kPi / 2};
+  s.prepareFrame({0, 0, -5});
+  tc = s.mapTexture({0, -1, 0});
+  expectVec(tc.tangentU, {0, 1, 0});
+  expectVec(tc.tangentV, {0, 0, 1});
   // The shape's own fields are not written by the query.
   EXPECT_EQ(s.tangentU, (Vec3{7, 7, 7}));
   EXPECT_EQ(s.tangentV, (Vec3{8, 8, 8}));
@@ -242,9 +254,12 @@ TEST(ShapesCylinder, TextureCoordinatesAndTangents) {
   CylinderY cy;
   CylinderZ cz;
   CylinderY turned;
-  for (Shape* s : {static_cast<Shape*>(&cx), static_cast<Shape*>(&cy), static_cast<Shape*>(&cz)}) {
+  CylinderX scaled;
+  for (Shape* s : {static_cast<Shape*>(&cx), static_cast<Shape*>(&cy), static_cast<Shape*>(&cz),
+                   static_cast<Shape*>(&scaled)}) {
     s->direction = {0, 0, 0};
   }
+  scaled.setTextureScale(1, 2);
   turned.direction = {0, 0.5f, 0};
   const CylinderMapCase cases[] = {
       {"y at theta 0", &cy, {0, 2, -1}, 205887, 1608, {-1, 0, 0}, {0, 1, 0}},
@@ -252,6 +267,8 @@ TEST(ShapesCylinder, TextureCoordinatesAndTangents) {
       {"y turned by 0.5", &turned, {0, 2, -1}, 211102, 1608, {-std::cos(0.5f), 0, -std::sin(0.5f)}, {0, 1, 0}},
       {"x at theta 0", &cx, {3, 0, -1}, 205887, 2412, {0, -1, 0}, {1, 0, 0}},
       {"z at theta 0", &cz, {1, 0, 4}, 205887, 3216, {0, -1, 0}, {0, 0, 1}},
+      {"z at theta pi/2", &cz, {0, 1, 4}, 222271, 3216, {-1, 0, 0}, {0, 0, 1}},
+      {"x at theta pi/2, v scaled by 2", &scaled, {3, 1, 0}, 222271, 4825, {0, 0, 1}, {1, 0, 0}},
   };
   for (const CylinderMapCase& c : cases) {
     SCOPED_TRACE(c.name);
