@@ -37,7 +37,7 @@ constexpr uint8_t kDetune = 0x21;         // E21: a sixteenth of a semitone down
 
 // The mix: the score's levels are relative within a part; these balance
 // the parts against each other.
-constexpr double kKickGain = 1.0, kSnareGain = 1.25, kHatGain = 0.7, kPercGain = 1.0;
+constexpr double kKickGain = 0.88, kSnareGain = 1.25, kHatGain = 0.7, kPercGain = 1.0;
 constexpr double kPadGain = 0.3, kLeadGain = 0.8, kArpGain = 1.0;
 constexpr int kBassLevel = 32, kBassLineLevel = 44;  // written lines lead their sections
 
@@ -163,7 +163,7 @@ class PatternBuilder {
         case '.': continue;
         case 'o': case 'O': e.volume = scaled(s == 'O' ? 52 : 34, gain); break;
         case 'x': e.volume = scaled(48, gain); break;
-        case 'X': e.volume = scaled(62, gain); break;
+        case 'X': e.volume = scaled(58, gain); break;
         case 't': case 'T':  // a tom: the snare low, falling in pitch
           e.note = s == 't' ? kC4 - 7 : kC4 - 12;
           e.volume = scaled(56, gain);
@@ -172,7 +172,7 @@ class PatternBuilder {
           break;
         default:
           if (s < '1' || s > '9') return fail(std::string("drum step ") + s);
-          e.volume = scaled(14 + (s - '0') * 5.5, gain);
+          e.volume = scaled(10 + (s - '0') * 5.0, gain);
           e.effect = kEffectRetrigger;
           e.parameter = kRollRetrigger;
       }

@@ -163,7 +163,7 @@ std::vector<PatternPlan> makePlans() {
                .snare = "....x.......x...x.x.x.x.xxxxxxxx",
                .hat = "xxxxxxxxxxxxxxxx",
                .perc = "................1234567899999999",
-               .bass = "RROR", .padLevel = 44, .arp = "0123", .arpLevel = 18,
+               .bass = "RROR", .padLevel = 36, .arp = "0123", .arpLevel = 18,
                .lead = "C6:8 A5:8 B5:8 G#5:8", .leadLevel = 44});
 
   // End: fanfare hits on rows 0, 3, 6, 9 and the held chord from row 12.
