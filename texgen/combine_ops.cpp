@@ -21,6 +21,13 @@ int overlayPixel(int d, int s) {
   return (d * s) >> 7;
 }
 
+void addSaturated(uint8_t* to, const uint8_t* from, int count) {
+  for (int i = 0; i < count; ++i) {
+    const int v = to[i] + from[i];
+    to[i] = uint8_t(v > 255 ? 255 : v);
+  }
+}
+
 void stamp(BytePlane& dest, const BytePlane& source, uint8_t n, OpScratch& scratch) {
   // A plane stamped onto itself is read as it was before each repetition.
   const bool aliased = &source == &dest;
@@ -31,13 +38,13 @@ void stamp(BytePlane& dest, const BytePlane& source, uint8_t n, OpScratch& scrat
     const int oy = nextRandom(scratch.random) * 255 / 32767;
     if (aliased) scratch.before = dest;
     // A shift is a bijection, so each pixel is updated once per repetition
-    // and the in-place update reads the plane as it was before it.
+    // and the in-place update reads the plane as it was before it. Each
+    // source row lands in two runs: columns ox..255 and 0..ox-1.
     for (int y = 0; y < kPlaneSize; ++y) {
-      for (int x = 0; x < kPlaneSize; ++x) {
-        uint8_t& d = dest[planeIndex(x + ox, y + oy)];
-        const int v = d + (*src)[planeIndex(x, y)];
-        d = uint8_t(v > 255 ? 255 : v);
-      }
+      const uint8_t* from = &(*src)[y << 8];
+      uint8_t* to = &dest[((y + oy) & 0xFF) << 8];
+      addSaturated(to + ox, from, kPlaneSize - ox);
+      addSaturated(to, from + kPlaneSize - ox, ox);
     }
   }
 }

@@ -249,12 +249,10 @@ uint8_t sampleAround(const BytePlane& old, const SampleField::Sample& s) {
   return uint8_t(0.5f * (top * (1.0f - s.fy) + bottom * s.fy + float(old[s.centre])));
 }
 
-void resample(BytePlane& p, uint8_t code, uint8_t n, OpScratch& s,
+void resample(BytePlane& p, uint8_t n, SampleField& field, OpScratch& s,
               void (*build)(SampleField&, uint8_t)) {
-  SampleField& field = s.field;
-  if (field.code != code || field.param != n) {
+  if (field.param != n) {
     build(field, n);
-    field.code = code;
     field.param = n;
   }
   s.before = p;
@@ -264,8 +262,10 @@ void resample(BytePlane& p, uint8_t code, uint8_t n, OpScratch& s,
   }
 }
 
-void warp(BytePlane& p, uint8_t n, OpScratch& s) { resample(p, kWarp, n, s, buildWarpField); }
-void twirl(BytePlane& p, uint8_t n, OpScratch& s) { resample(p, kTwirl, n, s, buildTwirlField); }
+void warp(BytePlane& p, uint8_t n, OpScratch& s) { resample(p, n, s.warpField, s, buildWarpField); }
+void twirl(BytePlane& p, uint8_t n, OpScratch& s) {
+  resample(p, n, s.twirlField, s, buildTwirlField);
+}
 
 void emboss(BytePlane& p, uint8_t n, OpScratch& s) {
   for (int pass = 0; pass < n; ++pass) {

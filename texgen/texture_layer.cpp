@@ -14,12 +14,21 @@ constexpr float kAlmostOne = 0.99999f;
 void sinePlasma(const uint8_t* p, float* values) {
   const float phaseY = float(p[5]) * kAngleStep;
   const float phaseX = float(p[6]) * kAngleStep;
+  // The inner sines depend on one coordinate only: one per row and column.
+  float angle[kPlaneSize];
+  double bend2[kPlaneSize];
+  double bend4[kPlaneSize];
+  for (int k = 0; k < kPlaneSize; ++k) {
+    angle[k] = float(p[0] * k) * kAngleStep;
+    bend2[k] = (p[1] / 64.0) * std::sin(double(angle[k]));
+    bend4[k] = (p[3] / 64.0) * std::sin(double(angle[k]));
+  }
   for (int y = 0; y < kPlaneSize; ++y) {
-    const float Y = float(p[0] * y) * kAngleStep;
+    const float Y = angle[y];
     for (int x = 0; x < kPlaneSize; ++x) {
-      const float X = float(p[0] * x) * kAngleStep;
-      const double a = (p[2] / 64.0) * std::sin((Y + phaseY) + (p[1] / 64.0) * std::sin(double(X)));
-      const double b = (p[4] / 64.0) * std::sin((X + phaseX) + (p[3] / 64.0) * std::sin(double(Y)));
+      const float X = angle[x];
+      const double a = (p[2] / 64.0) * std::sin((Y + phaseY) + bend2[x]);
+      const double b = (p[4] / 64.0) * std::sin((X + phaseX) + bend4[y]);
       values[planeIndex(x, y)] = float(a + b);
     }
   }
@@ -168,17 +177,31 @@ void applyToChannels(uint8_t code, uint8_t mask, uint8_t param, ChannelPlanes& p
   if (mask & kMaskBlueBit) applyPlaneOp(code, planes.blue, param, scratch);
 }
 
+// True when every key is colour 0 with alpha 0: then every value maps to 0.
+bool allKeysBlack(const Gradient& g) {
+  const int count = g.keyCount < kMaxGradientKeys ? g.keyCount : kMaxGradientKeys;
+  for (int k = 0; k < count; ++k) {
+    const GradientKey& key = g.keys[k];
+    if (key.alpha | key.red | key.green | key.blue) return false;
+  }
+  return true;
+}
+
 bool TextureLayer::render(OpScratch& scratch) {
   if (!planes) planes.reset(new (std::nothrow) ChannelPlanes);
   if (!planes) return false;
   ChannelPlanes& c = *planes;
-  renderPattern(*this, scratch.values, scratch.random);
-  for (int i = 0; i < kPlanePixels; ++i) {
-    const uint32_t color = gradient.lookup(scratch.values[i]);
-    c.packedColor[i] = color;
-    c.alpha[i] = uint8_t(color >> 24);
+  if (allKeysBlack(gradient)) {
+    c.clear();  // the pattern cannot show through a black gradient
+  } else {
+    renderPattern(*this, scratch.values, scratch.random);
+    for (int i = 0; i < kPlanePixels; ++i) {
+      const uint32_t color = gradient.lookup(scratch.values[i]);
+      c.packedColor[i] = color;
+      c.alpha[i] = uint8_t(color >> 24);
+    }
+    c.splitColor();
   }
-  c.splitColor();
   for (int k = 0; k < opCount; ++k) applyToChannels(opCodes[k], opMasks[k], opParams[k], c, scratch);
   c.pack();
   return true;

@@ -81,8 +81,7 @@ struct SampleField {
     float fx;
     float fy;
   };
-  int code = -1;
-  int param = -1;
+  int param = -1;  // the parameter the samples were built for, -1 for none
   Sample samples[kPlanePixels];
 };
 
@@ -96,7 +95,8 @@ struct OpScratch {
   BytePlane relief;
   ColorPlane colors;
   float values[kPlanePixels];
-  SampleField field;
+  SampleField warpField;
+  SampleField twirlField;
 };
 
 // Plane operation `code` with parameter `param`; codes from 27 on, and

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,8 @@ const Listing kListings[] = {
       "combine: 0 <- multiply 1 1; 0 <- add 2 3; 0 <- multiply 3 1; 0 <- add 4 1", "post: none",
       "layers described: 6 found: 6"}},
 };
+
+void PrintTo(const Listing& listing, std::ostream* os) { *os << "texture " << listing.number; }
 
 class ScriptListing : public ::testing::TestWithParam<Listing> {};
 
