@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+void writeSilence(AudioSink& sink, uint64_t frames) {
+  static const int16_t kZeros[2 * 1024] = {};
+  while (frames > 0) {
+    const auto run = static_cast<uint32_t>(std::min<uint64_t>(frames, 1024));
+    sink.writeFrames(kZeros, run);
+    frames -= run;
+  }
+}
+
 bool CaptureAudioDevice::open(int32_t sampleRate) {
   reset();
   if (sampleRate <= 0) return false;

@@ -16,6 +16,9 @@ class AudioSink {
   virtual void writeFrames(const int16_t* samples, uint32_t frames) = 0;
 };
 
+// Hands `frames` frames of silence to `sink`.
+void writeSilence(AudioSink& sink, uint64_t frames);
+
 class CaptureAudioDevice : public AudioDevice {
  public:
   explicit CaptureAudioDevice(AudioSink& sink) : sink_(sink) {}

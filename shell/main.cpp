@@ -9,6 +9,7 @@
 #include "platform/fallback_audio_device.h"
 #include "platform/sdl_display.h"
 #include "platform/startup_question.h"
+#include "shell/capture_run.h"
 #include "shell/demo_shell.h"
 #include "shell/frame_buffers.h"
 #include "shell/options.h"
@@ -72,5 +73,6 @@ int main(int argc, char** argv) {
     std::fputs(usageText(), stdout);
     return 0;
   }
+  if (!options.capture.empty()) return runCapture(options);
   return playOnScreen(options);
 }

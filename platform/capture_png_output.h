@@ -1,0 +1,33 @@
+// Capture into a new directory: frame-000000.png, frame-000001.png, ...
+// (enlarged by the format's scale) and audio.wav.
+#pragma once
+
+#include "platform/capture_output.h"
+#include "platform/wav_writer.h"
+
+class PngDirectoryOutput : public CaptureOutput {
+ public:
+  PngDirectoryOutput(std::string target, const CaptureFormat& format)
+      : target_(std::move(target)), format_(format) {}
+  ~PngDirectoryOutput() override;
+
+  bool begin(std::string* error) override;
+  bool writeFrame(const uint32_t* frame) override;
+  void writeFrames(const int16_t* samples, uint32_t frames) override;
+  bool commit(std::string* error) override;
+  void discard() override;
+  bool failed() const override { return failed_; }
+  uint64_t outputBytes() const override { return bytes_; }
+
+  static std::string frameName(uint32_t index);
+
+ private:
+  std::string target_;
+  CaptureFormat format_;
+  std::string temporary_;
+  WavWriter audio_;
+  uint32_t frames_ = 0;
+  uint64_t bytes_ = 0;
+  bool failed_ = false;
+  bool active_ = false;
+};

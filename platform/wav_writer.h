@@ -1,0 +1,30 @@
+// A 16-bit stereo PCM WAV file written as the frames arrive; the sizes in
+// its header are filled in by finish.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class WavWriter {
+ public:
+  WavWriter() = default;
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+  ~WavWriter() { finish(); }
+
+  bool open(const std::string& path, int32_t sampleRate);
+  // False once any write has failed.
+  bool write(const int16_t* samples, uint32_t frames);
+  // Completes the header and closes the file. False when anything failed.
+  bool finish();
+  uint64_t frames() const { return frames_; }
+
+ private:
+  bool writeHeader();
+
+  std::FILE* file_ = nullptr;
+  int32_t rate_ = 0;
+  uint64_t frames_ = 0;
+  bool ok_ = false;
+};

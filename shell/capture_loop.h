@@ -1,0 +1,65 @@
+// The pieces that turn the main loop into a capture: a display that writes
+// every presented frame, and a virtual clock that before each pass moves
+// the capture sound output to the time of the frame about to be made.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+#include "platform/capture_audio_device.h"
+#include "platform/capture_output.h"
+#include "platform/display.h"
+#include "shell/demo_shell.h"
+#include "shell/shell_music.h"
+
+class CaptureDisplay : public Display {
+ public:
+  // `stop` (set from a signal handler) ends the loop after the current frame.
+  CaptureDisplay(CaptureOutput& output, const volatile std::sig_atomic_t& stop)
+      : output_(output), stop_(stop) {}
+
+  bool open(int32_t, int32_t) override { return true; }
+  void present(const uint32_t* frame) override;
+  void close() override {}
+  WindowMessage pollMessage() override;
+
+  int64_t frames() const { return frames_; }
+
+ private:
+  CaptureOutput& output_;
+  const volatile std::sig_atomic_t& stop_;
+  int64_t frames_ = 0;
+};
+
+// Video frame i stands at time i / fps. Audio is counted in output frames
+// from the start of the capture: silence until the music plays, then the
+// bytes the capture device plays, advanced in steps of 5 ms (the stream
+// thread's poll interval) with one stream step after each.
+class CaptureClock : public PassHook {
+ public:
+  CaptureClock(CaptureAudioDevice& device, AudioSink& sink, ShellMusic& music, int32_t fps,
+               int32_t sampleRate)
+      : device_(device), sink_(sink), music_(music), fps_(fps), rate_(sampleRate) {}
+
+  void beforePass() override;
+  // Brings the audio to the end of `videoFrames` frames.
+  void finish(int64_t videoFrames);
+
+  int64_t passes() const { return passes_; }
+  uint64_t audioFrames() const { return written_; }
+  // Output frames that stand for the first `videoFrames` video frames.
+  uint64_t audioFramesFor(int64_t videoFrames) const;
+
+ private:
+  void advanceTo(uint64_t target);
+
+  CaptureAudioDevice& device_;
+  AudioSink& sink_;
+  ShellMusic& music_;
+  int32_t fps_;
+  int32_t rate_;
+  int64_t passes_ = 0;
+  uint64_t written_ = 0;
+  uint64_t playStart_ = 0;  // capture frame at which the device's position was 0
+  bool playing_ = false;
+};

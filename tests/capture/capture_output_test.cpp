@@ -1,0 +1,278 @@
+#include "platform/capture_output.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/capture_png_output.h"
+#include "platform/capture_video_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    char name[] = "/tmp/lumvora-capture-XXXXXX";
+    path_ = ::mkdtemp(name);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const std::string& path() const { return path_; }
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) names.insert(e.path().filename().string());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
+  return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (uint32_t{d[at + 3]} << 24);
+}
+uint32_t be32(const std::vector<uint8_t>& d, size_t at) {
+  return (uint32_t{d[at]} << 24) | (d[at + 1] << 16) | (d[at + 2] << 8) | d[at + 3];
+}
+
+// Sets PATH for one scope.
+class PathOverride {
+ public:
+  explicit PathOverride(const std::string& path) : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~PathOverride() { ::setenv("PATH", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+TEST(CapturePath, Pieces) {
+  struct Case {
+    const char* target;
+    const char* trimmed;
+    const char* parent;
+  } cases[] = {
+      {"out", "out", "."},           {"out/", "out", "."},      {"a/b/out.mp4", "a/b/out.mp4", "a/b"},
+      {"/out", "/out", "/"},         {"/a/out//", "/a/out", "/a"}, {"/", "/", "/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(capture_path::trimmed(c.target), c.trimmed) << c.target;
+    EXPECT_EQ(capture_path::parentOf(c.target), c.parent) << c.target;
+  }
+  const std::string pid = std::to_string(::getpid());
+  EXPECT_EQ(capture_path::temporaryFor("a/b/out.mp4"), "a/b/.out.mp4.partial-" + pid);
+  EXPECT_EQ(capture_path::temporaryFor("frames/"), ".frames.partial-" + pid);
+}
+
+TEST(CaptureKind, ByExtension) {
+  struct Case {
+    const char* target;
+    CaptureKind kind;
+    int32_t scale;
+  } cases[] = {{"x.mp4", CaptureKind::kMp4, 3},       {"x.MKV", CaptureKind::kMkv, 3},
+               {"dir/x.webm", CaptureKind::kWebm, 3}, {"frames", CaptureKind::kPngDirectory, 1},
+               {"x.mp4.d", CaptureKind::kPngDirectory, 1}, {"mp4", CaptureKind::kPngDirectory, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(captureKindOf(c.target), c.kind) << c.target;
+    EXPECT_EQ(defaultCaptureScale(c.kind), c.scale) << c.target;
+  }
+}
+
+TEST(PngDirectoryOutput, WritesScaledFramesAndWavThenRenames) {
+  TempDir dir;
+  const std::string target = dir.path() + "/frames";
+  CaptureFormat format;
+  format.scale = 2;
+  format.sampleRate = 44000;
+  std::vector<uint32_t> frame(320 * 240, 0x00FF8040);
+  {
+    PngDirectoryOutput out(target + "/", format);  // a trailing slash names the same directory
+    std::string error;
+    ASSERT_TRUE(out.begin(&error)) << error;
+    const int16_t samples[6] = {1, -1, 2, -2, 3, -3};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(out.writeFrame(frame.data()));
+      out.writeFrames(samples, 3);
+    }
+    // Nothing under the target's name until the end.
+    EXPECT_FALSE(fs::exists(target));
+    ASSERT_TRUE(out.commit(&error)) << error;
+    EXPECT_GT(out.outputBytes(), 44u + 36u);
+  }
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"frames"});
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(target)) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"frame-000000.png", "frame-000001.png",
+                                          "frame-000002.png", "audio.wav"}));
+  const auto png = readFile(target + "/frame-000001.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(be32(png, 16), 640u);  // IHDR width and height: scale 2
+  EXPECT_EQ(be32(png, 20), 480u);
+  const auto wav = readFile(target + "/audio.wav");
+  ASSERT_EQ(wav.size(), 44u + 9 * 4);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(le32(wav, 4), 36u + 36u);
+  EXPECT_EQ(le32(wav, 24), 44000u);
+  EXPECT_EQ(le32(wav, 28), 44000u * 4);
+  EXPECT_EQ(le32(wav, 40), 36u);
+  EXPECT_EQ(static_cast<int16_t>(wav[44 + 2] | (wav[45 + 2] << 8)), -1);
+}
+
+TEST(PngDirectoryOutput, DiscardLeavesNothing) {
+  TempDir dir;
+  std::vector<uint32_t> frame(320 * 240, 0);
+  PngDirectoryOutput out(dir.path() + "/frames", CaptureFormat());
+  std::string error;
+  ASSERT_TRUE(out.begin(&error)) << error;
+  ASSERT_TRUE(out.writeFrame(frame.data()));
+  ASSERT_TRUE(out.writeFrame(frame.data()));
+  EXPECT_EQ(dir.entries().size(), 1u);  // the hidden work directory
+  out.discard();
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(PngDirectoryOutput, RefusedTargetsLeaveEverythingAsItWas) {
+  TempDir dir;
+  fs::create_directory(dir.path() + "/full");
+  std::ofstream(dir.path() + "/full/keep.txt") << "keep";
+  std::ofstream(dir.path() + "/file") << "file";
+  const std::set<std::string> before = dir.entries();
+  const std::string targets[] = {dir.path() + "/missing/frames", dir.path() + "/full",
+                                 dir.path() + "/file", dir.path() + "/file/frames",
+                                 "/proc/lumvora-frames"};
+  for (const auto& target : targets) {
+    PngDirectoryOutput out(target, CaptureFormat());
+    std::string error;
+    EXPECT_FALSE(out.begin(&error)) << target;
+    EXPECT_FALSE(error.empty()) << target;
+  }
+  EXPECT_EQ(dir.entries(), before);
+  EXPECT_TRUE(fs::exists(dir.path() + "/full/keep.txt"));
+}
+
+TEST(PngDirectoryOutput, AnEmptyDirectoryIsReplaced) {
+  TempDir dir;
+  fs::create_directory(dir.path() + "/frames");
+  std::vector<uint32_t> frame(320 * 240, 0);
+  PngDirectoryOutput out(dir.path() + "/frames", CaptureFormat());
+  std::string error;
+  ASSERT_TRUE(out.begin(&error)) << error;
+  ASSERT_TRUE(out.writeFrame(frame.data()));
+  ASSERT_TRUE(out.commit(&error)) << error;
+  EXPECT_TRUE(fs::exists(dir.path() + "/frames/frame-000000.png"));
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"frames"});
+}
+
+TEST(VideoFileOutput, EncoderArguments) {
+  CaptureFormat format;
+  format.fps = 30;
+  format.scale = 3;
+  // A name a shell would split or interpret stays one argument.
+  const std::string file = "my clip; rm -rf $HOME.mp4";
+  struct Case {
+    CaptureKind kind;
+    const char* videoCodec;
+    const char* audioCodec;
+    const char* muxer;
+  } cases[] = {{CaptureKind::kMp4, "libx264", "aac", "mp4"},
+               {CaptureKind::kMkv, "libx264", "aac", "matroska"},
+               {CaptureKind::kWebm, "libvpx-vp9", "libopus", "webm"}};
+  for (const auto& c : cases) {
+    const auto args = VideoFileOutput::ffmpegArguments(c.kind, format, file);
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args.back(), file);
+    auto after = [&](const char* option) {
+      std::vector<std::string> values;
+      for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == option) values.push_back(args[i + 1]);
+      }
+      return values;
+    };
+    EXPECT_EQ(after("-i"), (std::vector<std::string>{"pipe:0", "pipe:3"}));
+    EXPECT_EQ(after("-pixel_format"), std::vector<std::string>{"bgr0"});
+    EXPECT_EQ(after("-video_size"), std::vector<std::string>{"320x240"});
+    EXPECT_EQ(after("-framerate"), std::vector<std::string>{"30"});
+    EXPECT_EQ(after("-vf"), std::vector<std::string>{"scale=960:720:flags=neighbor"});
+    EXPECT_EQ(after("-c:v"), std::vector<std::string>{c.videoCodec});
+    EXPECT_EQ(after("-c:a"), std::vector<std::string>{c.audioCodec});
+    EXPECT_EQ(after("-f").back(), c.muxer);
+  }
+}
+
+class FakeEncoder : public testing::Test {
+ protected:
+  TempDir bin;
+  TempDir out;
+  // An executable "ffmpeg" in `bin` running `script`.
+  void encoder(const std::string& script) {
+    const std::string path = bin.path() + "/ffmpeg";
+    std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
+    ::chmod(path.c_str(), 0755);
+  }
+  // Begins a capture into out/clip.mp4 and writes `frames` frames.
+  bool capture(int frames, std::string* error) {
+    PathOverride path(bin.path() + ":/bin:/usr/bin");
+    VideoFileOutput video(out.path() + "/clip.mp4", CaptureKind::kMp4, CaptureFormat());
+    if (!video.begin(error)) return false;
+    std::vector<uint32_t> frame(320 * 240, 0);
+    const int16_t silence[2 * 735] = {};
+    for (int i = 0; i < frames; ++i) {
+      video.writeFrames(silence, 735);
+      video.writeFrame(frame.data());
+    }
+    return video.commit(error);
+  }
+};
+
+TEST_F(FakeEncoder, MissingFfmpegIsOneClearError) {
+  std::string error;
+  PathOverride path(bin.path());
+  VideoFileOutput video(out.path() + "/clip.mp4", CaptureKind::kMp4, CaptureFormat());
+  EXPECT_FALSE(video.begin(&error));
+  EXPECT_NE(error.find("ffmpeg"), std::string::npos) << error;
+  EXPECT_TRUE(out.entries().empty());
+}
+
+TEST_F(FakeEncoder, FailingEncoderLeavesNothing) {
+  struct Case {
+    const char* script;
+    int frames;
+  } cases[] = {
+      {"cat >/dev/null; exit 3", 4},  // takes everything, then fails
+      {"exit 1", 40},                 // dies at once: the writes fail
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    encoder(c.script);
+    std::string error;
+    EXPECT_FALSE(capture(c.frames, &error));
+    EXPECT_NE(error.find("ffmpeg"), std::string::npos) << error;
+    EXPECT_TRUE(out.entries().empty());
+  }
+}
+
+TEST_F(FakeEncoder, SuccessfulEncoderOutputIsRenamed) {
+  // Copies its video input into the file named last.
+  encoder("for last; do :; done; cat > \"$last\"");
+  std::string error;
+  ASSERT_TRUE(capture(2, &error)) << error;
+  EXPECT_EQ(out.entries(), std::set<std::string>{"clip.mp4"});
+  EXPECT_EQ(fs::file_size(out.path() + "/clip.mp4"), 2u * 320 * 240 * 4);
+}
+
+}  // namespace
