@@ -16,13 +16,13 @@ Tracer::Tracer(int32_t w, int32_t h)
   lightBuffer = new uint32_t[pixels];
   highlightBuffer = new uint32_t[pixels];
   sampleStamp_ = std::make_unique<uint32_t[]>(pixels);
+  spritePool_ = std::make_unique<Sprite[]>(kMaxSprites);
   ownCamera_ = std::make_unique<Camera>();
   camera = ownCamera_.get();
   setFocalLength(256.0f);
 }
 
 Tracer::~Tracer() {
-  clearSprites();
   delete[] rayTable;
   delete[] hitBuffer;
   delete[] texCoordBuffer;
@@ -77,9 +77,10 @@ bool Tracer::addSprite(float life, Vec3 position, Vec3 velocity, Vec3 accelerati
                        const uint32_t* texture, int regionWidth, int regionHeight) {
   // A sprite's size is its life fraction: a life of 0 has no fraction.
   if (!(life > 0.0f)) return false;
-  for (Sprite*& slot : sprites) {
-    if (slot) continue;
-    slot = new Sprite;
+  for (int i = 0; i < kMaxSprites; ++i) {
+    if (sprites[i]) continue;
+    Sprite* slot = sprites[i] = &spritePool_[i];
+    *slot = Sprite{};
     slot->lifeSpan = life;
     slot->life = life;
     slot->position = position;
@@ -93,10 +94,7 @@ bool Tracer::addSprite(float life, Vec3 position, Vec3 velocity, Vec3 accelerati
 }
 
 void Tracer::clearSprites() {
-  for (Sprite*& slot : sprites) {
-    delete slot;
-    slot = nullptr;
-  }
+  for (Sprite*& slot : sprites) slot = nullptr;
 }
 
 void Tracer::updateSprites(float dt) {
@@ -136,7 +134,6 @@ void Tracer::drawSprites(uint32_t* out) {
   for (Sprite*& s : sprites) {
     if (!s) continue;
     if (s->life < 0.0f) {
-      delete s;
       s = nullptr;
       continue;
     }

@@ -87,7 +87,8 @@ class Tracer {
   bool addLight(Light* light);
   bool removeLight(const Light* light);
 
-  // Lowest free slot; false when all kMaxSprites are taken.
+  // Lowest free slot; false when all kMaxSprites are taken or life is not
+  // positive.
   bool addSprite(float life, Vec3 position, Vec3 velocity, Vec3 acceleration,
                  const uint32_t* texture, int regionWidth, int regionHeight);
   void clearSprites();
@@ -141,6 +142,9 @@ class Tracer {
                    float* level) const;
 
   std::unique_ptr<Camera> ownCamera_;
+  // Storage of the sprite slots, so that adding particles every frame
+  // allocates nothing; an empty slot's pointer is null.
+  std::unique_ptr<Sprite[]> spritePool_;
   std::unique_ptr<uint32_t[]> sampleStamp_;  // frame number of each pixel's last sample
   uint32_t frameStamp_ = 0;
   SampleArea area_{};
