@@ -1,13 +1,18 @@
 // The loader's whole run: generation, the five stills, the progress bar.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "gfx2d/pixel_ops.h"
 #include "scenes/loader_scene.h"
 #include "scenes/scene_kit.h"
 #include "scenes/shared_resources.h"
+#include "scenes/stills_export.h"
 #include "shell/frame_buffers.h"
 #include "texgen/texture_generator.h"
 #include "tracer/tracer.h"
@@ -84,6 +89,30 @@ TEST(LoaderRun, SixtyFramesThenStillsInTableOrder) {
   loader.finish();
   EXPECT_EQ(gStillTracer->shapeCount, 0);
   EXPECT_EQ(loader.core, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StillsExport, WritesFivePngFilesOrFailsOnAMissingFolder) {
+  char folder[] = "/tmp/lumvora-stills-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  ASSERT_TRUE(exportStills(folder));
+  for (int i = 0; i < kStillCount; ++i) {
+    const std::string path = std::string(folder) + "/still" + std::to_string(i) + ".png";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    unsigned char head[8] = {};
+    EXPECT_EQ(std::fread(head, 1, 8, f), 8u);
+    std::fclose(f);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ(head[2], 'N');
+    EXPECT_EQ(head[3], 'G');
+    std::remove(path.c_str());
+  }
+  rmdir(folder);
+  EXPECT_FALSE(exportStills("/nonexistent-folder/for-stills"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "scenes/cube_scene.h"
 #include "scenes/loader_scene.h"
 #include "scenes/phrases_scene.h"
+#include "scenes/stills_export.h"
 #include "scenes/title_scene.h"
 #include "scenes/tunnel_scene.h"
 #include "shell/frame_buffers.h"
@@ -59,19 +60,13 @@ int main(int argc, char** argv) {
   const std::string outDir = argv[arg++];
   if (!allocateFrameBuffers()) return 1;
 
+  if (name == "stills") return exportStills(outDir.c_str()) ? 0 : 1;
+
   LoaderScene loader;
   loader.start(0, 0);
   while (loader.render(0, 0)) {
   }
   loader.finish();
-
-  if (name == "stills") {
-    for (int i = 0; i < kStillCount; ++i) {
-      std::memcpy(gFrame, gStills[i], sizeof(uint32_t) * kFrameWidth * kFrameHeight);
-      if (!writeFrame(outDir + "/still" + std::to_string(i) + ".png")) return 1;
-    }
-    return 0;
-  }
 
   TitleScene title;
   PhrasesScene phrases;
