@@ -2,10 +2,12 @@
 // occlusion, projection, size by depth and life) and clipped drawing.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "tests/tracer/render_doubles.h"
+#include "tracer/light.h"
 #include "tracer/plane.h"
 #include "tracer/sphere.h"
 #include "tracer/tracer.h"
@@ -246,6 +248,51 @@ TEST(SpriteDraw, RandomPlacementsStayInsideTheCanvas) {
   for (int i = 0; i < kGuard; ++i) {
     ASSERT_EQ(memory[i], 0xabcdefu);
     ASSERT_EQ(memory[kGuard + kW * kH + i], 0xabcdefu);
+  }
+}
+
+// The whole sprite and flare pass with sprites and lights anywhere,
+// including far beyond the view and non-finite places.
+TEST(SpriteDraw, RandomWorldPlacementsStayInsideTheFrame) {
+  constexpr int kGuard = 256;
+  Tracer tracer(64, 48);
+  tracer.setFocalLength(192.0f);
+  tracer.gridStep = 8;
+  Sphere ball;
+  ball.position = {0.0f, 0.0f, 30.0f};
+  ball.radius = 4.0f;
+  tracer.addShape(&ball);
+  Light lights[3];
+  std::vector<uint32_t> tex = makeTexture(0x030303);
+  tracer.flare.elementCount = kMaxFlareElements;
+  for (int i = 0; i < kMaxFlareElements; ++i) {
+    tracer.flare.elementTextures[i] = tex.data();
+    tracer.flare.elementOffsets[i] = float(i) * 0.5f - 1.0f;
+    tracer.flare.setElementSize(i, 40 * i + 1, 300 - 30 * i);
+  }
+  for (Light& l : lights) tracer.addLight(&l);
+  std::vector<uint32_t> memory(64 * 48 + 2 * kGuard, 0xabcdef);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> near(-60.0f, 60.0f), depth(-5.0f, 200.0f);
+  const float extremes[] = {1e30f, -1e30f, 1e-30f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+  auto place = [&](int n) {
+    Vec3 p{near(rng), near(rng), depth(rng)};
+    if (n % 7 == 0) p.x = extremes[n % 5];
+    if (n % 11 == 0) p.z = extremes[(n / 11) % 5];
+    return p;
+  };
+  for (int frame = 0; frame < 20; ++frame) {
+    tracer.clearSprites();
+    for (int n = 0; n < 200; ++n) {
+      tracer.addSprite(1.0f, place(n + frame), {}, {}, tex.data(), n % 300, (n * 7) % 300);
+    }
+    for (int i = 0; i < 3; ++i) lights[i].position = place(frame * 3 + i);
+    tracer.render(memory.data() + kGuard);
+  }
+  for (int i = 0; i < kGuard; ++i) {
+    ASSERT_EQ(memory[i], 0xabcdefu);
+    ASSERT_EQ(memory[kGuard + 64 * 48 + i], 0xabcdefu);
   }
 }
 
