@@ -1,0 +1,116 @@
+// The loader and the five scenes after it played in sequence as the main
+// loop plays them, at 10 frames per second of the embedded song's clock:
+// each switch happens at its end position, every scene's middle frame
+// shows a picture, and every frame keeps the letterbox and edge strip
+// black.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "scenes/bouncing_balls_scene.h"
+#include "scenes/cube_scene.h"
+#include "scenes/loader_scene.h"
+#include "scenes/phrases_scene.h"
+#include "scenes/scene_kit.h"
+#include "scenes/title_scene.h"
+#include "scenes/tunnel_scene.h"
+#include "shell/frame_buffers.h"
+#include "tools/lumvora-scene-shot/song_timeline.h"
+
+namespace {
+
+constexpr int32_t kFrameMs = 100;
+constexpr int kPixels = kFrameWidth * kFrameHeight;
+
+struct Played {
+  uint32_t end;
+  int bottomBarColumns;  // the tunnel's ball covers the right of the lower bar
+  std::vector<std::unique_ptr<uint32_t[]>> frames;
+  int32_t lastPosition = -1;
+  int32_t endedAt = -1;
+};
+
+bool blackBars(const uint32_t* f, int bottomBarColumns) {
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const bool bar = y < kLetterboxTopRows || y >= kLetterboxBottomRow;
+    const int columns = y >= kLetterboxBottomRow ? bottomBarColumns : kFrameWidth;
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const bool mustBeBlack = x >= 312 || (bar && x < columns);
+      if (mustBeBlack && f[y * kFrameWidth + x] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// Neither black nor one colour over the picture rows left of the strip.
+bool showsAPicture(const uint32_t* f) {
+  const uint32_t first = f[kPictureTopRow * kFrameWidth];
+  bool varied = false;
+  bool lit = false;
+  for (int y = kPictureTopRow; y < kLetterboxBottomRow; ++y) {
+    for (int x = 0; x < 312; ++x) {
+      const uint32_t v = f[y * kFrameWidth + x];
+      varied |= v != first;
+      lit |= v != 0;
+    }
+  }
+  return varied && lit;
+}
+
+TEST(SceneSequence, SwitchesAtTheEndPositionsAndEveryFrameKeepsItsBars) {
+  const std::vector<SongMoment> timeline = songTimeline();
+  ASSERT_FALSE(timeline.empty());
+  ASSERT_TRUE(allocateFrameBuffers());
+
+  LoaderScene loader;
+  TitleScene title;
+  PhrasesScene phrases;
+  CubeScene cube;
+  TunnelScene tunnel;
+  BouncingBallsScene balls;
+  Scene* scenes[] = {&title, &phrases, &cube, &tunnel, &balls};
+  Played played[] = {{kTitleEnd, 320, {}}, {kPhrasesEnd, 320, {}}, {kCubeEnd, 320, {}},
+                     {kTunnelEnd, 200, {}}, {kBouncingBallsEnd, 320, {}}};
+
+  loader.start(0, 0);
+  int loaderFrames = 1;
+  while (loader.render(0, 0)) ++loaderFrames;
+  loader.finish();
+  EXPECT_EQ(loaderFrames, kLoaderSteps);
+
+  // The music starts after the loader; the next scene starts at once.
+  int current = 0;
+  scenes[0]->start(timeline.front().position, timeline.front().ms);
+  for (int32_t ms = 0; current < 5 && ms < timeline.back().ms; ms += kFrameMs) {
+    const SongMoment now = momentAt(timeline, ms);
+    Played& p = played[current];
+    if (scenes[current]->render(now.position, now.ms)) {
+      p.lastPosition = now.position;
+      p.frames.emplace_back(new uint32_t[kPixels]);
+      std::copy(gFrame, gFrame + kPixels, p.frames.back().get());
+      continue;
+    }
+    p.endedAt = now.position;
+    scenes[current]->finish();
+    if (++current < 5) scenes[current]->start(now.position, now.ms);
+  }
+  ASSERT_EQ(current, 5) << "the song ended before the bouncing balls did";
+
+  for (int i = 0; i < 5; ++i) {
+    const Played& p = played[i];
+    SCOPED_TRACE(i + 2);  // list position of the scene
+    ASSERT_GT(p.frames.size(), 10u);
+    EXPECT_LT(static_cast<uint32_t>(p.lastPosition), p.end);
+    EXPECT_GE(static_cast<uint32_t>(p.endedAt), p.end);
+    // Within one frame of the end: at most a few rows past it.
+    EXPECT_LT(static_cast<uint32_t>(p.endedAt), p.end + 4);
+    EXPECT_TRUE(showsAPicture(p.frames[p.frames.size() / 2].get()));
+    for (size_t f = 0; f < p.frames.size(); ++f) {
+      ASSERT_TRUE(blackBars(p.frames[f].get(), p.bottomBarColumns)) << "frame " << f;
+    }
+  }
+}
+
+}  // namespace
