@@ -112,7 +112,7 @@ int runCapture(const Options& options) {
     return fail("out of memory");
   }
   CaptureAudioDevice device(*output);
-  Presentation presentation(device);
+  Presentation presentation(device, options.testPattern);
   ShellMusic& music = presentation.music();
   if (!music.setManualStream(true) || !music.setStartOrder(options.fromOrder)) {
     output->discard();

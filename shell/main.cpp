@@ -41,7 +41,7 @@ int playOnScreen(const Options& options) {
   settings.vsync = options.vsync;
   SdlDisplay display(settings);
   SoundOutput sound;
-  Presentation presentation(sound.device);
+  Presentation presentation(sound.device, options.testPattern);
   if (!presentation.music().setStartOrder(options.fromOrder)) {
     std::fprintf(stderr, "lumvora: this build's music cannot start at order %d\n",
                  options.fromOrder);

@@ -16,6 +16,8 @@ constexpr const char* kUsage =
     "  --scale N           window size N*320 x N*240 (1..16, default 3)\n"
     "  --depth 32|24|16    force the display's pixel format (default: first that works)\n"
     "  --no-vsync          present without waiting for vertical sync\n"
+    "  --test-pattern      play colour-bar test scenes to the song instead of the\n"
+    "                      presentation (to check a display or a capture)\n"
     "  --from-order N      start the music at order N (0..255), skipping the scenes\n"
     "                      that are over by then\n"
     "  --capture OUT       record to OUT without a window: OUT ending in .mp4, .mkv or\n"
@@ -77,6 +79,8 @@ bool parseOptions(int argc, const char* const* argv, Options* o, std::string* er
       o->answer = AnswerChoice::k2x2;
     } else if (!std::strcmp(a, "--window")) {
       o->window = true;
+    } else if (!std::strcmp(a, "--test-pattern")) {
+      o->testPattern = true;
     } else if (!std::strcmp(a, "--no-vsync")) {
       o->vsync = false;
     } else if (is(a, "--scale")) {

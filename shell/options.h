@@ -13,6 +13,7 @@ struct Options {
   int32_t scale = 3;
   int32_t depth = 0;  // 0: try 32, 24, 16 bits in turn
   bool vsync = true;
+  bool testPattern = false;
   int32_t fromOrder = 0;
   std::string capture;       // empty: play on the screen
   int32_t fps = 60;

@@ -1,18 +1,21 @@
-// What the executable plays: its music seam, its scene list and the module
-// image, in one place for the screen and the capture paths.
+// What the executable plays: the music over the module player, the scene
+// list and the embedded song, in one place for the screen and the capture.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/audio_device.h"
+#include "shell/player_music.h"
 #include "shell/scene_list.h"
-#include "shell/silent_music.h"
 
 constexpr int32_t kSampleRate = 44000;
 
 class Presentation {
  public:
-  explicit Presentation(AudioDevice& device) : music_(device) {}
+  // `testPattern` plays the built-in pattern scenes instead of the
+  // presentation's (the song is the same).
+  Presentation(AudioDevice& device, bool testPattern)
+      : music_(device), testPattern_(testPattern) {}
 
   ShellMusic& music() { return music_; }
   // Reserves the list and adds the scenes in playing order.
@@ -22,5 +25,6 @@ class Presentation {
   int32_t endPosition() const;
 
  private:
-  SilentMusic music_;
+  PlayerMusic music_;
+  bool testPattern_;
 };

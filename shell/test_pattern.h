@@ -35,5 +35,7 @@ class BarsPatternScene : public Scene {
 
 // Number of scenes addTestPatternScenes adds.
 constexpr int32_t kTestPatternScenes = 3;
+// Song position at which the last pattern scene ends.
+constexpr uint32_t kTestPatternEnd = 0x0200;
 // Adds the three pattern scenes (created once, living for the process).
 void addTestPatternScenes(SceneList& list);

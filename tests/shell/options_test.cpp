@@ -25,13 +25,14 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.fps, 60);
   EXPECT_EQ(o.captureScale, 0);
   EXPECT_EQ(o.fromOrder, 0);
+  EXPECT_FALSE(o.testPattern);
 }
 
 TEST(Options, AcceptedForms) {
   Options o;
   std::string error;
   ASSERT_TRUE(parse({"--2x2", "--window", "--scale", "2", "--depth=16", "--no-vsync",
-                     "--from-order", "12"},
+                     "--from-order", "12", "--test-pattern"},
                     &o, &error))
       << error;
   EXPECT_EQ(o.answer, AnswerChoice::k2x2);
@@ -40,6 +41,7 @@ TEST(Options, AcceptedForms) {
   EXPECT_EQ(o.depth, 16);
   EXPECT_FALSE(o.vsync);
   EXPECT_EQ(o.fromOrder, 12);
+  EXPECT_TRUE(o.testPattern);
 
   Options c;
   ASSERT_TRUE(parse({"--capture", "out dir", "--fps=30", "--capture-scale", "2", "--1x1"}, &c,
@@ -74,7 +76,7 @@ TEST(Options, RefusedWithAMessage) {
 TEST(Options, UsageListsEveryOption) {
   const std::string usage = usageText();
   for (const char* name : {"--1x1", "--2x2", "--window", "--scale", "--depth", "--no-vsync",
-                           "--from-order", "--capture", "--fps", "--capture-scale", "--help"}) {
+                           "--from-order", "--test-pattern", "--capture", "--fps", "--capture-scale", "--help"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }
