@@ -308,4 +308,71 @@ TEST_F(ShadingWorld, TexturedSurfaceRecordsItsCoordinates) {
   EXPECT_EQ(eyeRay({0.15f, 0.0f, 1.0f}, 2), colorMul(0x102030, 0xffffff));
 }
 
+TEST_F(ShadingWorld, BumpMapTiltsTheNormalByTheHeightDifferences) {
+  // Heights rise by 4 per texel column (wrapping at 256): du = 8 everywhere
+  // but at the wrap, where column 0 sees 4 - 1020.
+  std::vector<uint8_t> bumps(256 * 256);
+  for (int i = 0; i < 256 * 256; ++i) bumps[i] = uint8_t((i & 255) * 4);
+  wall.tangentU = {1.0f, 0.0f, 0.0f};
+  wall.tangentV = {0.0f, 1.0f, 0.0f};
+  wall.bumpMap = bumps.data();
+  tracer.addShape(&wall);
+  tracer.addLight(&light);
+  light.setColor(0x808080);  // ramp entry i is i/2: no saturation
+  light.position = {-20.0f, 0.0f, 0.0f};
+  auto sumAt = [&](float x, bool bumped) {
+    wall.bumped = bumped;
+    tracer.prepareFrame();
+    Vec3 p{x, 0.0f, 10.0f};
+    tracer.shade(&wall, normalize(p), p, 1, 0);
+    return int(tracer.lightBuffer[0] & 0xff);
+  };
+  // Expected lambert level for a normal tilted by du/256 towards -x.
+  auto level = [&](float x, float du) {
+    Vec3 n = normalize(Vec3{-du / 256.0f, 0.0f, -1.0f});
+    Vec3 d = Vec3{x, 0.0f, 10.0f} - light.position;
+    return 0x20 + (int(-dot(n, d) / length(d) * 256.0f) * 128 >> 8);
+  };
+  // Column 3.5 texels (x = 3.5): du = 16 - 8.
+  EXPECT_NEAR(sumAt(3.5f, true), level(3.5f, 8.0f), 1);
+  EXPECT_NEAR(sumAt(3.5f, false), level(3.5f, 0.0f), 1);
+  EXPECT_GT(sumAt(3.5f, true), sumAt(3.5f, false) + 1);
+  // Column 0: the left neighbour is column 255 (height 1020 & 255 = 252),
+  // so the normal leans hard towards +x: away from this light, towards one
+  // on the other side.
+  EXPECT_EQ(sumAt(0.5f, true), 0x20);
+  light.position = {20.0f, 0.0f, 0.0f};
+  EXPECT_NEAR(sumAt(0.5f, true), level(0.5f, 4.0f - 252.0f), 1);
+  EXPECT_GT(sumAt(0.5f, true), sumAt(0.5f, false) + 20);
+}
+
+TEST(Relight, TextureTimesLightPlusHighlightThenFog) {
+  Tracer t(4, 1);
+  TestWall wall;
+  std::vector<uint32_t> tex = makeTexture(0x404040, 7, 0x80ff20);
+  wall.setTexture(tex.data());
+  t.backgroundColor = 0x0000ff;
+  struct Case {
+    TexCoord tc;
+    uint32_t light, highlight, fog;
+    bool fogOn;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{7 * 256 + 100, 0}, 0xffffff, 0x000000, 0, false, 0x7ffe1f},
+      {{7 * 256, 9 * 256}, 0x808080, 0x101010, 0, false, 0x508f20},
+      {{(256 + 7) * 256, 0}, 0x808080, 0x000000, 0xffffff, false, 0x407f10},  // wraps
+      {{0, 0}, 0xffffff, 0x000000, 0x808080, true, colorAddSat(colorMul(0x0000ff, 0x808080),
+                                                             colorMul(0x3f3f3f, 0x7f7f7f))},
+  };
+  for (const Case& c : cases) {
+    t.texCoordBuffer[1] = c.tc;
+    t.lightBuffer[1] = c.light;
+    t.highlightBuffer[1] = c.highlight;
+    t.fogBuffer[1] = c.fog;
+    t.fogEnabled = c.fogOn;
+    EXPECT_EQ(t.relightSample(&wall, 1), c.expected) << std::hex << c.expected;
+  }
+}
+
 }  // namespace
