@@ -114,18 +114,20 @@ void directionalBlur(ColorPlane& dest, const BytePlane& directions, uint8_t samp
       const float cy = table.y[directions[i]];
       float px = float(x);
       float py = float(y);
-      uint32_t red = 0, green = 0, blue = 0;
+      // Red and blue sum in one word: at most 255 * 255 each, so the blue
+      // sum never reaches bit 16.
+      uint32_t redBlue = 0, green = 0;
       for (int k = 0; k < samples; ++k) {
         px = wrapOnce(px);
         py = wrapOnce(py);
         // The mask keeps a coordinate that rounds up to 256.0 on the plane.
         const uint32_t c = old[planeIndex(int(px), int(py))];
-        red += (c >> 16) & 0xFF;
+        redBlue += c & 0xFF00FF;
         green += (c >> 8) & 0xFF;
-        blue += c & 0xFF;
         px += cx;
         py += cy;
       }
+      const uint32_t red = redBlue >> 16, blue = redBlue & 0xFFFF;
       dest[i] = (red / samples) << 16 | (green / samples) << 8 | (blue / samples);
     }
   }

@@ -202,12 +202,19 @@ SplitCoordinate splitCoordinate(float c) {
 }
 
 void buildWarpField(SampleField& field, uint8_t n) {
+  // sin X and sin Y depend on one coordinate only: one per row and column.
+  double angle[kPlaneSize];
+  double sine[kPlaneSize];
+  for (int k = 0; k < kPlaneSize; ++k) {
+    angle[k] = float(k) * kAngleStep;
+    sine[k] = std::sin(angle[k]);
+  }
   for (int y = 0; y < kPlaneSize; ++y) {
-    const double Y = float(y) * kAngleStep;
+    const double Y = angle[y];
     for (int x = 0; x < kPlaneSize; ++x) {
-      const double X = float(x) * kAngleStep;
-      const double s1 = std::sin(X + (10.0 / 69.0) * std::sin(Y + (2.0 / 15.0) * std::sin(X)));
-      const double s2 = std::sin(Y + (10.0 / 53.0) * std::sin(X));
+      const double X = angle[x];
+      const double s1 = std::sin(X + (10.0 / 69.0) * std::sin(Y + (2.0 / 15.0) * sine[x]));
+      const double s2 = std::sin(Y + (10.0 / 53.0) * sine[x]);
       const float theta = float((s1 + s2) * 6.283185);
       const SplitCoordinate dx = splitCoordinate(float(n * std::cos(double(theta))));
       const SplitCoordinate dy = splitCoordinate(float(n * std::sin(double(theta))));
