@@ -25,9 +25,13 @@ constexpr int32_t kFrameMs = 100;
 constexpr int kPixels = kFrameWidth * kFrameHeight;
 
 struct Played {
+  Played(uint32_t endPosition, int barColumns) : end(endPosition), bottomBarColumns(barColumns) {}
   uint32_t end;
   int bottomBarColumns;  // the tunnel's ball covers the right of the lower bar
-  std::vector<std::unique_ptr<uint32_t[]>> frames;
+  int32_t middleMs = 0;  // half way between the song moments of its start and end
+  int frames = 0;
+  int framesWithBars = 0;
+  std::unique_ptr<uint32_t[]> middle;
   int32_t lastPosition = -1;
   int32_t endedAt = -1;
 };
@@ -71,8 +75,14 @@ TEST(SceneSequence, SwitchesAtTheEndPositionsAndEveryFrameKeepsItsBars) {
   TunnelScene tunnel;
   BouncingBallsScene balls;
   Scene* scenes[] = {&title, &phrases, &cube, &tunnel, &balls};
-  Played played[] = {{kTitleEnd, 320, {}}, {kPhrasesEnd, 320, {}}, {kCubeEnd, 320, {}},
-                     {kTunnelEnd, 200, {}}, {kBouncingBallsEnd, 320, {}}};
+  Played played[] = {{kTitleEnd, 320}, {kPhrasesEnd, 320}, {kCubeEnd, 320}, {kTunnelEnd, 200},
+                     {kBouncingBallsEnd, 320}};
+  int32_t startMs = 0;
+  for (Played& p : played) {
+    const int32_t endMs = firstReaching(timeline, p.end).ms;
+    p.middleMs = (startMs + endMs) / 2;
+    startMs = endMs;
+  }
 
   loader.start(0, 0);
   int loaderFrames = 1;
@@ -88,8 +98,12 @@ TEST(SceneSequence, SwitchesAtTheEndPositionsAndEveryFrameKeepsItsBars) {
     Played& p = played[current];
     if (scenes[current]->render(now.position, now.ms)) {
       p.lastPosition = now.position;
-      p.frames.emplace_back(new uint32_t[kPixels]);
-      std::copy(gFrame, gFrame + kPixels, p.frames.back().get());
+      ++p.frames;
+      if (blackBars(gFrame, p.bottomBarColumns)) ++p.framesWithBars;
+      if (!p.middle && now.ms >= p.middleMs) {
+        p.middle.reset(new uint32_t[kPixels]);
+        std::copy(gFrame, gFrame + kPixels, p.middle.get());
+      }
       continue;
     }
     p.endedAt = now.position;
@@ -101,15 +115,14 @@ TEST(SceneSequence, SwitchesAtTheEndPositionsAndEveryFrameKeepsItsBars) {
   for (int i = 0; i < 5; ++i) {
     const Played& p = played[i];
     SCOPED_TRACE(i + 2);  // list position of the scene
-    ASSERT_GT(p.frames.size(), 10u);
+    ASSERT_GT(p.frames, 10);
     EXPECT_LT(static_cast<uint32_t>(p.lastPosition), p.end);
     EXPECT_GE(static_cast<uint32_t>(p.endedAt), p.end);
     // Within one frame of the end: at most a few rows past it.
     EXPECT_LT(static_cast<uint32_t>(p.endedAt), p.end + 4);
-    EXPECT_TRUE(showsAPicture(p.frames[p.frames.size() / 2].get()));
-    for (size_t f = 0; f < p.frames.size(); ++f) {
-      ASSERT_TRUE(blackBars(p.frames[f].get(), p.bottomBarColumns)) << "frame " << f;
-    }
+    ASSERT_NE(p.middle, nullptr);
+    EXPECT_TRUE(showsAPicture(p.middle.get()));
+    EXPECT_EQ(p.framesWithBars, p.frames);
   }
 }
 
