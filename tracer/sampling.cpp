@@ -115,95 +115,97 @@ void Tracer::render(uint32_t* out) {
 }
 
 void Tracer::refine(uint32_t* out, int s) {
-  const int h = s / 2;
-  const int w = width;
   for (int y = area_.top; y < area_.bottom; y += s) {
-    // The lower new samples of the last row may fall below the buffer.
-    const bool lowerInside = y + h < height;
-    for (int x = area_.left; x <= area_.right - area_.step; x += s) {
-      const int a = y * w + x;
-      const int b = a + s;
-      const int c = a + s * w;
-      const int d = c + s;
-      const int m1 = a + h;
-      const int m2 = m1 + h * w;
-      const int m3 = m2 - h;
-      const int newSamples[3] = {m1, m2, m3};
-      const int count = lowerInside ? 3 : 1;
-
-      // Corners not sampled this frame (beyond the grid or the buffer)
-      // count as not matching.
-      const bool cornersSampled = isSampled(x, y) && isSampled(x + s, y) &&
-                                  isSampled(x, y + s) && isSampled(x + s, y + s);
-      const Shape* t = hitBuffer[a];
-      if (!cornersSampled || hitBuffer[b] != t || hitBuffer[c] != t || hitBuffer[d] != t) {
-        for (int k = 0; k < count; ++k) sampleEyeRay(out, newSamples[k], nullptr, true);
-        continue;
-      }
-
-      if (!t && !drawMisses) {
-        // Nothing here but what the buffer already shows: the new samples
-        // are misses too, and the output stays untouched.
-        for (int k = 0; k < count; ++k) {
-          hitBuffer[newSamples[k]] = nullptr;
-          markSampled(newSamples[k]);
-        }
-        continue;
-      }
-
-      if (t && t->textured && t->texture) {
-        bool pass = edgesPass(lightBuffer, a, b, c, d, lightThreshold) &&
-                    edgesPass(highlightBuffer, a, b, c, d, highlightThreshold) &&
-                    texEdgesPass(texCoordBuffer, a, b, c, d);
-        if (!pass) {
-          for (int k = 0; k < count; ++k) sampleEyeRay(out, newSamples[k], nullptr, true);
-          continue;
-        }
-        const int from[3][2] = {{a, b}, {a, d}, {a, c}};
-        for (int k = 0; k < count; ++k) {
-          const int m = newSamples[k];
-          hitBuffer[m] = t;
-          if (m == m2) {
-            texCoordBuffer[m] = meanCoord(texCoordBuffer[a], texCoordBuffer[b],
-                                          texCoordBuffer[c], texCoordBuffer[d]);
-            fogBuffer[m] = colorMean4(fogBuffer[a], fogBuffer[b], fogBuffer[c], fogBuffer[d]);
-            lightBuffer[m] =
-                colorMean4(lightBuffer[a], lightBuffer[b], lightBuffer[c], lightBuffer[d]);
-            highlightBuffer[m] = colorMean4(highlightBuffer[a], highlightBuffer[b],
-                                            highlightBuffer[c], highlightBuffer[d]);
-          } else {
-            const int p = from[k][0];
-            const int q = from[k][1];
-            texCoordBuffer[m] = meanCoord(texCoordBuffer[p], texCoordBuffer[q]);
-            fogBuffer[m] = colorMean2(fogBuffer[p], fogBuffer[q]);
-            lightBuffer[m] = colorMean2(lightBuffer[p], lightBuffer[q]);
-            highlightBuffer[m] = colorMean2(highlightBuffer[p], highlightBuffer[q]);
-          }
-          out[m] = relightSample(t, m);
-          markSampled(m);
-        }
-        continue;
-      }
-
-      if (!edgesPass(out, a, b, c, d, colorThreshold)) {
-        // An inside-out primitive alone answers with its near side, which is
-        // not the wall of the cavity it carves: those cells see everything.
-        const bool alone = t && !t->inverted;
-        for (int k = 0; k < count; ++k) {
-          sampleEyeRay(out, newSamples[k], alone ? t : nullptr, !alone && t);
-        }
-        continue;
-      }
-      const uint32_t mean[3] = {colorMean2(out[a], out[b]),
-                                colorMean4(out[a], out[b], out[c], out[d]),
-                                colorMean2(out[a], out[c])};
-      for (int k = 0; k < count; ++k) {
-        hitBuffer[newSamples[k]] = t;
-        out[newSamples[k]] = mean[k];
-        markSampled(newSamples[k]);
-      }
-    }
+    for (int x = area_.left; x <= area_.right - area_.step; x += s) refineCell(out, x, y, s);
   }
+}
+
+void Tracer::refineCell(uint32_t* out, int x, int y, int s) {
+  const int w = width;
+  const int h = s / 2;
+  const int a = y * w + x;
+  const int b = a + s;
+  const int c = a + s * w;
+  const int d = c + s;
+  // Top middle, centre, left middle; the lower two of the last row may
+  // fall below the buffer.
+  const int m[3] = {a + h, a + h + h * w, a + h * w};
+  const int count = y + h < height ? 3 : 1;
+  auto traceNew = [&](const Shape* onlyShape, bool testAll) {
+    for (int k = 0; k < count; ++k) sampleEyeRay(out, m[k], onlyShape, testAll);
+  };
+
+  // Corners not sampled this frame (beyond the grid or the buffer) count as
+  // not matching.
+  const bool cornersSampled = isSampled(x, y) && isSampled(x + s, y) && isSampled(x, y + s) &&
+                              isSampled(x + s, y + s);
+  const Shape* t = hitBuffer[a];
+  if (!cornersSampled || hitBuffer[b] != t || hitBuffer[c] != t || hitBuffer[d] != t) {
+    traceNew(nullptr, true);
+    return;
+  }
+
+  if (!t && !drawMisses) {
+    // Nothing here but what the buffer already shows: the new samples are
+    // misses too, and the output stays untouched.
+    for (int k = 0; k < count; ++k) {
+      hitBuffer[m[k]] = nullptr;
+      markSampled(m[k]);
+    }
+    return;
+  }
+
+  if (t && t->textured && t->texture) {
+    if (!edgesPass(lightBuffer, a, b, c, d, lightThreshold) ||
+        !edgesPass(highlightBuffer, a, b, c, d, highlightThreshold) ||
+        !texEdgesPass(texCoordBuffer, a, b, c, d)) {
+      traceNew(nullptr, true);
+      return;
+    }
+    // The lighting is shared, the texture is looked up afresh.
+    blendRecords(m[0], a, b);
+    if (count == 3) {
+      blendRecords(m[1], a, b, c, d);
+      blendRecords(m[2], a, c);
+    }
+    for (int k = 0; k < count; ++k) {
+      hitBuffer[m[k]] = t;
+      out[m[k]] = relightSample(t, m[k]);
+      markSampled(m[k]);
+    }
+    return;
+  }
+
+  if (!edgesPass(out, a, b, c, d, colorThreshold)) {
+    // An inside-out primitive alone answers with its near side, which is not
+    // the wall of the cavity it carves: those cells see everything.
+    const bool alone = t && !t->inverted;
+    traceNew(alone ? t : nullptr, !alone && t);
+    return;
+  }
+  const uint32_t mean[3] = {colorMean2(out[a], out[b]), colorMean4(out[a], out[b], out[c], out[d]),
+                            colorMean2(out[a], out[c])};
+  for (int k = 0; k < count; ++k) {
+    hitBuffer[m[k]] = t;
+    out[m[k]] = mean[k];
+    markSampled(m[k]);
+  }
+}
+
+void Tracer::blendRecords(int m, int p, int q) {
+  texCoordBuffer[m] = meanCoord(texCoordBuffer[p], texCoordBuffer[q]);
+  fogBuffer[m] = colorMean2(fogBuffer[p], fogBuffer[q]);
+  lightBuffer[m] = colorMean2(lightBuffer[p], lightBuffer[q]);
+  highlightBuffer[m] = colorMean2(highlightBuffer[p], highlightBuffer[q]);
+}
+
+void Tracer::blendRecords(int m, int a, int b, int c, int d) {
+  texCoordBuffer[m] =
+      meanCoord(texCoordBuffer[a], texCoordBuffer[b], texCoordBuffer[c], texCoordBuffer[d]);
+  fogBuffer[m] = colorMean4(fogBuffer[a], fogBuffer[b], fogBuffer[c], fogBuffer[d]);
+  lightBuffer[m] = colorMean4(lightBuffer[a], lightBuffer[b], lightBuffer[c], lightBuffer[d]);
+  highlightBuffer[m] =
+      colorMean4(highlightBuffer[a], highlightBuffer[b], highlightBuffer[c], highlightBuffer[d]);
 }
 
 uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {

@@ -135,6 +135,12 @@ class Tracer {
   // Traces pixel i as an eye ray and stores its colour unless it is a miss
   // and misses are not drawn.
   void sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll);
+  // The three new samples of the cell of size s at (x, y).
+  void refineCell(uint32_t* out, int x, int y, int s);
+  // Records of an interpolated sample on a textured surface: the means of
+  // two or four corners.
+  void blendRecords(int m, int p, int q);
+  void blendRecords(int m, int a, int b, int c, int d);
   // True when pixel (x, y) lies in the buffer and was sampled this frame.
   bool isSampled(int x, int y) const;
   void markSampled(int i) { sampleStamp_[i] = frameStamp_; }
