@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Capture failures: one clear message, exit code 1 (130 for Ctrl-C), and
+# nothing left behind under the target's name or beside it.
+#   capture_errors.sh LUMVORA
+set -uo pipefail
+lumvora=$(readlink -f "$1")
+work=$(mktemp -d)
+logs=$(mktemp -d)
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work" "$logs"' EXIT
+fail() { echo "capture_errors: $*" >&2; exit 1; }
+
+# expect CODE WHAT ARGS...: runs lumvora, checks the code, one stderr line
+# and an untouched work directory.
+expect() {
+  local code=$1 what=$2
+  shift 2
+  local err rc
+  err=$("$@" 2>&1 >/dev/null)
+  rc=$?
+  [ "$rc" = "$code" ] || fail "$what: exit code $rc, not $code ($err)"
+  [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || fail "$what: not one line: $err"
+  [ -z "$(ls -A "$work")" ] || fail "$what: left $(ls -A "$work")"
+}
+expect 1 "missing directory" "$lumvora" --test-pattern --capture "$work/missing/out.mp4"
+expect 1 "missing directory (PNG)" "$lumvora" --test-pattern --capture "$work/missing/frames"
+expect 1 "unwritable place" "$lumvora" --test-pattern --capture /proc/lumvora-frames
+expect 1 "no ffmpeg" env PATH="$work/none" "$lumvora" --test-pattern --capture "$work/out.mp4"
+
+# Ctrl-C in the middle of a video capture of the presentation.
+"$lumvora" --capture "$work/out.mp4" 2>"$logs/interrupt.log" &
+pid=$!
+sleep 3
+kill -0 "$pid" 2>/dev/null || fail "the capture ended before the interrupt: $(cat "$logs/interrupt.log")"
+encoder=$(ps -o pid= --ppid "$pid" | tr -d ' ')
+kill -INT "$pid"
+wait "$pid"
+rc=$?
+pid=""
+log=$(cat "$logs/interrupt.log")
+[ "$rc" = 130 ] || fail "Ctrl-C: exit code $rc, not 130 ($log)"
+[ -z "$(ls -A "$work")" ] || fail "Ctrl-C: left $(ls -A "$work")"
+[ -n "$encoder" ] && kill -0 "$encoder" 2>/dev/null && fail "Ctrl-C: ffmpeg still runs"
+case $log in *interrupted*) ;; *) fail "Ctrl-C: no message ($log)" ;; esac
+echo "capture_errors: every failure gave one line and left nothing"
