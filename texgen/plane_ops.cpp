@@ -215,9 +215,9 @@ void buildWarpField(SampleField& field, uint8_t n) {
       const double X = angle[x];
       const double s1 = std::sin(X + (10.0 / 69.0) * std::sin(Y + (2.0 / 15.0) * sine[x]));
       const double s2 = std::sin(Y + (10.0 / 53.0) * sine[x]);
-      const float theta = float((s1 + s2) * 6.283185);
-      const SplitCoordinate dx = splitCoordinate(float(n * std::cos(double(theta))));
-      const SplitCoordinate dy = splitCoordinate(float(n * std::sin(double(theta))));
+      const double theta = (s1 + s2) * 6.283185;
+      const SplitCoordinate dx = splitCoordinate(float(n * std::cos(theta)));
+      const SplitCoordinate dy = splitCoordinate(float(n * std::sin(theta)));
       field.samples[planeIndex(x, y)] = {uint16_t(planeIndex(x + dx.whole, y + dy.whole)), false,
                                          dx.fraction, dy.fraction};
     }
