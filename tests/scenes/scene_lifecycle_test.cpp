@@ -15,6 +15,7 @@
 #include "scenes/title_scene.h"
 #include "scenes/tunnel_scene.h"
 #include "shell/frame_buffers.h"
+#include "texgen/random.h"
 #include "tracer/cylinder.h"
 #include "tracer/light.h"
 #include "tracer/sphere.h"
@@ -127,6 +128,40 @@ TEST_F(SceneLifecycle, TitleDipsToBlackAtTheFadeCentres) {
   EXPECT_EQ(spriteCount(*gMainTracer), 0);  // the ring lives for one frame
   title.finish();
   EXPECT_EQ(gMainTracer->lightCount, 0);
+}
+
+// The random number that follows `draws` numbers after seeding with `seed`.
+int numberAfter(uint32_t seed, int draws) {
+  RandomState r;
+  seedRandom(r, seed);
+  for (int i = 0; i < draws; ++i) nextRandom(r);
+  return nextRandom(r);
+}
+
+TEST_F(SceneLifecycle, TitleAndTunnelReseedEveryFrameAndDrawTheirJitter) {
+  struct Case {
+    Scene* scene;
+    int32_t startPosition;
+    int32_t position;
+    uint32_t seed;
+    int draws;
+  };
+  TitleScene title;
+  TunnelScene tunnel;
+  const Case cases[] = {
+      {&title, 0x0000, 0x0100, kTitleSeed, 0},  // no ring before order 2
+      {&title, 0x0000, 0x0200, kTitleSeed, 2 * kTitleRingSprites},
+      {&tunnel, 0x0C00, 0x0C10, kTunnelSeed, 3 * kCometCount * kCometSparks},
+  };
+  for (const Case& c : cases) {
+    c.scene->start(c.startPosition, 1000);
+    for (int frame = 0; frame < 2; ++frame) {
+      seedRandom(12345 + frame);
+      ASSERT_TRUE(c.scene->render(c.position, 1500 + frame * 40));
+      EXPECT_EQ(nextRandom(), numberAfter(c.seed, c.draws)) << std::hex << c.position;
+    }
+    c.scene->finish();
+  }
 }
 
 TEST_F(SceneLifecycle, PhrasesLeaveThePillarsAndTheCubeTakesThemAway) {
