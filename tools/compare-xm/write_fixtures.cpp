@@ -1,0 +1,25 @@
+// lumvora-xm-fixtures DIR: writes the comparison modules as DIR/NAME.xm.
+#include <cstdio>
+#include <string>
+
+#include "tools/compare-xm/fixtures.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: lumvora-xm-fixtures DIR\n");
+    return 2;
+  }
+  for (const auto& [name, module] : comparisonFixtures()) {
+    std::string path = std::string(argv[1]) + "/" + name + ".xm";
+    std::vector<uint8_t> bytes = writeXm(module);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+      std::fprintf(stderr, "lumvora-xm-fixtures: cannot write %s\n", path.c_str());
+      return 1;
+    }
+    std::printf("%s\n", path.c_str());
+  }
+  return 0;
+}
