@@ -33,7 +33,8 @@ class TextureGenerator {
 
   // Reads a script (layers, combine list, post list) after resetting every
   // layer and list to its default. False, leaving the generator empty, when
-  // the script is cut short; a loaded script arms generate again.
+  // the script is cut short or names a layer slot past the sixth. A loaded
+  // script arms generate again.
   bool loadScript(std::span<const uint8_t> script);
 
   // Runs the stages selected by `stageMask` in the order 1, 2, 4. Stage 4
@@ -43,7 +44,8 @@ class TextureGenerator {
   // memory short).
   bool generate(uint8_t stageMask);
 
-  // 256x256, 0x00RRGGBB; black until stage 4 has run.
+  // 256x256, 0x00RRGGBB; black until stage 4 first runs. The pointers stay
+  // valid for the generator's life.
   const uint32_t* texture() const { return finalTexture.data(); }
   // (alpha + red + green + blue) / 4 of the finished texture.
   const uint8_t* heightMap() const { return finalHeight.data(); }
