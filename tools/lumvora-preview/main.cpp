@@ -11,7 +11,7 @@
 namespace {
 
 // Frames of an animated world worth a picture.
-const int kFountainFrames[] = {30, 80, 150};
+const int kFountainFrames[] = {30, 80, 250};
 
 bool renderWorld(const std::string& name, const std::string& folder, PreviewSetup setup) {
   const char* suffix = setup == PreviewSetup::kAdaptive320 ? "320" : "640";
@@ -23,9 +23,12 @@ bool renderWorld(const std::string& name, const std::string& folder, PreviewSetu
   if (world->fountain) shots.assign(std::begin(kFountainFrames), std::end(kFountainFrames));
   int n = 0;
   for (int shot : shots) {
-    for (; n < shot; ++n) world->step(*tracer);
-    std::fill(frame.begin(), frame.end(), 0u);
-    tracer->render(frame.data());
+    // Every frame is rendered: the sprite pass is what retires old particles.
+    do {
+      world->step(*tracer);
+      std::fill(frame.begin(), frame.end(), 0u);
+      tracer->render(frame.data());
+    } while (++n < shot);
     std::string path = folder + "/" + name + "_" + suffix;
     if (world->fountain) path += "_f" + std::to_string(shot);
     path += ".png";

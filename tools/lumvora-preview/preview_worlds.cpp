@@ -301,9 +301,9 @@ void PreviewWorld::step(Tracer& tracer) {
     random = random * 1103515245u + 12345u;
     return float(random >> 16 & 0x7fff) / 32767.0f;
   };
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 5; ++i) {
     Vec3 v{(next() - 0.5f) * 12.0f, 25.0f + 7.0f * next(), (next() - 0.5f) * 12.0f};
-    tracer.addSprite(8.0f, {0.0f, 9.0f, 0.0f}, v, {0.0f, -9.8f, 0.0f},
+    tracer.addSprite(7.5f, {0.0f, 9.0f, 0.0f}, v, {0.0f, -9.8f, 0.0f},
                      previewTextures().particle.data(), 28, 28);
   }
   tracer.updateSprites(0.04f);
