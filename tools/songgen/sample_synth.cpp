@@ -152,5 +152,5 @@ XmSample synthBass() {
 }
 
 XmSample synthLead() {
-  return tonal("lead", 1024, 300.0, spectrum(14, 12.0, 0.55), spectrum(14, 7.0, 0.45));
+  return tonal("lead", 3072, 700.0, spectrum(14, 14.0, 0.7), spectrum(14, 7.5, 0.45));
 }

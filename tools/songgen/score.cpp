@@ -27,22 +27,24 @@ std::vector<PatternPlan> makePlans() {
                .padLevel = 40, .padEnvelope = "0:15 40:80 63:100",
                .arp = "................................0..2..1..3..2..1..0...2...1...3.",
                .arpLevel = 26});
-  // Title, second swell: bass and a steady arpeggio, a soft roll at the end.
+  // Title, second swell: bass and a steady arpeggio; the lead enters with
+  // the title text (row 36), a soft roll leads into the drums.
   p.push_back({.number = 1, .rows = 64, .chords = "Am F C G",
                .perc = "........................................................12345678",
                .bass = "R---------------", .padLevel = 44,
-               .arp = "0.1.2.3.2.1.0.1.", .arpLevel = 28});
+               .arp = "0.1.2.3.2.1.0.1.", .arpLevel = 28,
+               .lead = "-:36 E5:6 A5:6 B5:4 C6:8 B5:4", .leadLevel = 30});
   // Title: the drums enter with the sprite ring (order 2).
   p.push_back({.number = 2, .rows = 32, .chords = "Am F",
                .kick = "x.........x.....", .snare = "........x.......", .hat = "x.x.o.x.x.x.o.x.",
                .bass = "R.....R.R.....R.", .padLevel = 40,
                .arp = "0123210101232101", .arpLevel = 26});
-  // Title: played twice, a counter line on top.
+  // Title: played twice, a counter line from row 4, under the second text.
   p.push_back({.number = 3, .rows = 32, .chords = "C G",
                .kick = "x.........x.....", .snare = "........x.......", .hat = "x.x.o.x.x.x.o.x.",
                .bass = "R.....R.R.....R.", .padLevel = 40,
                .arp = "0123210101232101", .arpLevel = 24,
-               .lead = "G5:12 E5:4 D5:12 B4:4", .leadLevel = 34});
+               .lead = "-:4 G5:8 E5:4 D5:12 B4:4", .leadLevel = 34});
   // Title, last 56 rows: the groove, then a tom and snare fill on E.
   p.push_back({.number = 10, .rows = 56, .chords = "Am F G E:8",
                .kick = "x.........x.....x.........x.....x.........x.....x...x...",
