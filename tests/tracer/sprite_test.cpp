@@ -215,6 +215,28 @@ TEST(SpriteDraw, ClippedRegionKeepsItsTexelsInPlace) {
   EXPECT_EQ(canvas[3 * 16], 0u);  // 4 rows from -1: rows 0..2 drawn
 }
 
+TEST(SpriteDraw, MagnifiedRegionBlendsTowardsTheNextTexel) {
+  // Scale 2 steps half a texel per pixel: weights 0 and 16384 alternate.
+  // One bright texel line at column (or row) 127 next to dark ones gives
+  // 0, 50 (a quarter of 200 from the neighbour), 198 (the texel itself),
+  // 148 (half of it twice, less a quarter), then dark.
+  const uint32_t expected[8] = {0, 50, 198, 148, 0, 0, 0, 0};
+  for (bool vertical : {false, true}) {
+    std::vector<uint32_t> tex(256 * 256, 0);
+    for (int i = 0; i < 256; ++i) tex[vertical ? 127 * 256 + i : i * 256 + 127] = 200;
+    std::vector<uint32_t> canvas(8 * 8, 0);
+    Sprite s = spriteOn(tex.data(), vertical ? 1 : 4, vertical ? 4 : 1, canvas.data(), 8, 8);
+    s.draw(vertical ? 1 : 4, vertical ? 4 : 1, 2.0f);  // the 8x2 or 2x8 square at (0, 0)
+    for (int k = 0; k < 8; ++k) {
+      for (int across = 0; across < 2; ++across) {
+        int i = vertical ? k * 8 + across : across * 8 + k;
+        EXPECT_EQ(canvas[i], expected[k]) << (vertical ? "row " : "column ") << k;
+      }
+    }
+    EXPECT_EQ(canvas[vertical ? 2 : 16], 0u);  // nothing beyond the square
+  }
+}
+
 // Sprites scattered anywhere, of any size and life, never touch memory
 // outside the canvas; each drawn pixel lies inside its clipped square.
 TEST(SpriteDraw, RandomPlacementsStayInsideTheCanvas) {
