@@ -9,19 +9,24 @@ namespace {
 // keeps the size conversions inside the integer range.
 constexpr float kMaxScale = 4096.0f;
 
-// About half the horizontal plus half the vertical blend of one channel,
-// with 15-bit weights a (towards the right texel) and b (towards the one
-// below).
-uint32_t blendChannel(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t a, uint32_t b) {
-  return ((t00 * (0x7fff - a)) >> 16) + ((t00 * (0x7fff - b)) >> 16) + ((t01 * a) >> 16) +
-         ((t10 * b) >> 16);
-}
+// Red and blue of a colour in two 32-bit lanes (blue at bit 0, red at bit
+// 32), so that one multiplication by a 15-bit weight serves both.
+uint64_t spreadRedBlue(uint32_t c) { return (c & 0xff) | uint64_t(c & 0xff0000) << 16; }
 
+// Each lane (v·w) >> 16.
+uint64_t weighRedBlue(uint64_t rb, uint32_t w) { return (rb * w >> 16) & 0xff000000ffull; }
+
+uint32_t weighGreen(uint32_t c, uint32_t w) { return ((c >> 8 & 0xff) * w) >> 16; }
+
+// Per channel, about half the horizontal plus half the vertical blend, with
+// 15-bit weights a (towards the right texel) and b (towards the one below).
 uint32_t blendTexel(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t a, uint32_t b) {
-  uint32_t r = blendChannel(t00 >> 16 & 0xff, t01 >> 16 & 0xff, t10 >> 16 & 0xff, a, b);
-  uint32_t g = blendChannel(t00 >> 8 & 0xff, t01 >> 8 & 0xff, t10 >> 8 & 0xff, a, b);
-  uint32_t bl = blendChannel(t00 & 0xff, t01 & 0xff, t10 & 0xff, a, b);
-  return (r << 16) | (g << 8) | bl;
+  const uint64_t s00 = spreadRedBlue(t00);
+  const uint64_t rb = weighRedBlue(s00, 0x7fff - a) + weighRedBlue(s00, 0x7fff - b) +
+                      weighRedBlue(spreadRedBlue(t01), a) + weighRedBlue(spreadRedBlue(t10), b);
+  const uint32_t g = weighGreen(t00, 0x7fff - a) + weighGreen(t00, 0x7fff - b) +
+                     weighGreen(t01, a) + weighGreen(t10, b);
+  return uint32_t(rb & 0xff) | (uint32_t(rb >> 16) & 0xff0000) | g << 8;
 }
 
 }  // namespace
