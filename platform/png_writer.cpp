@@ -24,6 +24,9 @@ bool writePng(const char* path, int outWidth, int outHeight, int colorType, int 
   if (ok && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
     png_set_compression_level(png, level);
+    // One cheap filter instead of trying all five on every row: frames are
+    // written as they are captured, and this keeps that fast.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, outWidth, outHeight, 8, colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
