@@ -45,6 +45,8 @@ TEST_F(SongTiming, EveryOrderStartsWithinOneRowOfItsPlace) {
     int32_t seen = arrival(int(o), 0);
     ASSERT_GE(seen, 0) << "order " << o << " never plays";
     EXPECT_NEAR(seen, expected, kClockMsPerRow) << "order " << o;
+    std::printf("order %2zu starts at %7.3f s on the player's clock (%7.3f s by its rows)\n", o, seen * 0.001,
+                expected * 0.001);
     rowsBefore += rowsPerOrder()[o];
   }
 }
