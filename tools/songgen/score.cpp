@@ -143,7 +143,7 @@ std::vector<PatternPlan> makePlans() {
                .kick = "x.......x.......", .snare = kBackbeat, .hat = "..o...o...o...o.",
                .bass = "R.....R.R.....O.", .padLevel = 36,
                .arp = "0.2.1.2.0.2.1.2.", .arpLevel = 16,
-               .lead = "C5:6 B4:2 A4:4 E5:4 G5:6 F5:2 E5:4 B4:4 "
+               .lead = "C5:6 B4:2 A4:4 E5:4 G5:6 D5:2 E5:4 B4:4 "
                        "A5:6 G5:2 F5:2 E5:2 C5:4 D5:6 E5:2 G5:4 B4:4",
                .leadLevel = 50});
 
