@@ -14,16 +14,18 @@ uint64_t toFixed(uint32_t integer, uint32_t fraction) { return uint64_t(integer)
 // Output frames until the voice leaves its loop (or its data): forward, the
 // first frame at or past the loop end; backward, the first frame before the
 // loop start, since the loop start itself still plays.
+// A voice that does not move (its pitch was never set) stays where it is.
 int64_t framesToBoundary(const Voice& v, const Sample& s, uint64_t position, uint64_t step) {
-  if (step == 0) return INT64_MAX;
   if (v.playDirection == 2) {
     uint64_t start = uint64_t(s.loopStart) << 32;
     if (position < start) return 0;
+    if (step == 0) return INT64_MAX;
     uint64_t distance = position - start + 1;
     return int64_t((distance + step - 1) / step);
   }
   uint64_t end = uint64_t(s.loopStart + s.loopLength) << 32;
   if (position >= end) return 0;
+  if (step == 0) return INT64_MAX;
   return int64_t((end - position + step - 1) / step);
 }
 

@@ -73,6 +73,8 @@ bool ModulePlayer::play(Module* module, bool startThread, int32_t startOrder) {
   if (!module) return false;
   stop(module);
   if (stream_.settings().rate <= 0) return true;  // never opened: nothing to play at
+  // Voices a wider module left playing would go on reading its samples.
+  for (int32_t i = 0; i < kMixedVoices; ++i) resetVoice(stream_.voices()[i]);
   resetSong(*module, stream_.voices(), stream_.settings().rate);
   if (startOrder > 0 && startOrder < module->songLength) module->order = startOrder;
   stream_.start(module);

@@ -183,9 +183,19 @@ TEST_F(MixerTest, RunsAreSplitWithoutChangingTheSound) {
 }
 
 TEST_F(MixerTest, EmptySampleStopsTheVoiceAtOnce) {
-  start(EmptySample);
-  EXPECT_EQ(left(mix(3)), (std::vector<float>{0, 0, 0}));
-  EXPECT_EQ(voices[0].sample, nullptr);
+  for (uint32_t step : {0x10000u, 0u}) {  // also when the pitch was never set
+    start(EmptySample, step);
+    EXPECT_EQ(left(mix(3)), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(voices[0].sample, nullptr);
+  }
+}
+
+TEST_F(MixerTest, VoiceWithoutPitchHoldsItsFrame) {
+  TestSample t({100, 200, 300}, 1, 0, 0);
+  Voice& v = start(t.s, 0);
+  v.position = 1;
+  EXPECT_EQ(left(mix(3)), (std::vector<float>{200, 200, 200}));
+  EXPECT_EQ(v.position, 1u);
 }
 
 TEST(FloatToPcm16Test, RoundsHalfToEvenAndClips) {

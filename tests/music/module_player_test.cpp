@@ -169,6 +169,24 @@ TEST_F(ModulePlayerTest, TwoPlayersPlayIndependently) {
   other.freeModule(b);
 }
 
+TEST_F(ModulePlayerTest, ANarrowerModuleDoesNotPlayTheVoicesOfAWiderOne) {
+  ASSERT_TRUE(player.init(44000));
+  XmSong wide = basicSong(8, {4}, {0});
+  for (int ch = 0; ch < 8; ++ch) at(wide.patterns[0], 8, 0, ch) = cell(49, 1);
+  std::vector<uint8_t> wideImage = withLengthPrefix(writeXm(wide));
+  Module* a = player.loadModule(wideImage.data(), nullptr);
+  Module* b = player.loadModule(image.data(), nullptr);
+  ASSERT_TRUE(player.play(a, false));
+  EXPECT_NE(player.stream().voices()[7].sample, nullptr);
+  ASSERT_TRUE(player.play(b, false));
+  EXPECT_TRUE(player.freeModule(a));
+  for (int i = 2; i < kMixedVoices; ++i) EXPECT_EQ(player.stream().voices()[i].sample, nullptr) << i;
+  device.playBlock(5, 880);
+  player.pollStream();
+  EXPECT_EQ(player.getTime(b), 0) << "freeing another module stopped the stream";
+  player.freeModule(b);
+}
+
 using PlayerMusicTest = ::testing::Test;
 
 TEST(PlayerMusicTest, StopBeforeStartOnlyClosesTheOutput) {
