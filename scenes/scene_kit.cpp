@@ -119,13 +119,13 @@ void setFiveFlares(Tracer& tracer) {
   }
 }
 
-void addFountainSprites(Tracer& tracer, Vec3 source) {
+void addFountainSprites(Tracer& tracer, Vec3 source, float rise) {
   const Vec3 gravity{0.0f, -9.8f, 0.0f};
   for (int i = 0; i < 5; ++i) {
     const float r1 = randomUnit();
     const float r2 = randomUnit();
     const float r3 = randomUnit();
-    const Vec3 velocity{(r1 - 0.5f) * 5.0f, (r2 - 0.5f) * 5.0f + 10.0f, (r3 - 0.5f) * 5.0f};
+    const Vec3 velocity{(r1 - 0.5f) * 5.0f, (r2 - 0.5f) * 5.0f + rise, (r3 - 0.5f) * 5.0f};
     tracer.addSprite(20.0f, source, velocity, gravity, sceneTexture(16), 28, 28);
   }
 }

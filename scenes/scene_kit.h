@@ -96,9 +96,10 @@ float randomUnit();
 // The five lens-flare elements of the main and still tracers.
 void setFiveFlares(Tracer& tracer);
 
-// Five particles born at source with a random upward velocity under a
-// gravity of -9.8 (the fountains of the phrases and cube scenes).
-void addFountainSprites(Tracer& tracer, Vec3 source);
+// Five particles born at source with a random velocity around rise
+// upwards, under a gravity of -9.8 (the fountains of the phrases and cube
+// scenes rise at 10).
+void addFountainSprites(Tracer& tracer, Vec3 source, float rise = 10.0f);
 
 class Plane;
 // The shiny floor of the phrases and cube scenes: the plane y = 0 with
