@@ -505,7 +505,8 @@ void processTick(Module& m) {
         if (m.nextOrder >= m.songLength) {
           // A restart position past the song's end would name an order
           // the song does not have.
-          m.nextOrder = m.restartPosition < m.songLength ? m.restartPosition : 0;
+          bool valid = m.restartPosition >= 0 && m.restartPosition < m.songLength;
+          m.nextOrder = valid ? m.restartPosition : 0;
         }
         m.nextRow = 0;
       }

@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}}},
         SequenceCase{"a restart past the end goes to order 0", {0, 1}, {2, 2}, 5, {},
                      {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 0}}},
+        SequenceCase{"a restart of 65535 goes to order 0", {0, 1}, {2, 2}, 65535, {},
+                     {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 0}}},
         SequenceCase{"break above 63 starts the next pattern at row 0", {0, 1}, {4, 4}, 0,
                      {{0, 1, 0, 0x0D, 0x70}}, {{0, 0}, {0, 1}, {1, 0}}},
         SequenceCase{"break on the last order goes to order 0", {0, 1}, {4, 4}, 1,
