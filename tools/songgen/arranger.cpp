@@ -37,8 +37,8 @@ constexpr uint8_t kDetune = 0x21;         // E21: a sixteenth of a semitone down
 
 // The mix: the score's levels are relative within a part; these balance
 // the parts against each other.
-constexpr double kKickGain = 0.88, kSnareGain = 1.25, kHatGain = 0.7, kPercGain = 1.0;
-constexpr double kPadGain = 0.3, kLeadGain = 0.8, kArpGain = 1.0;
+constexpr double kKickGain = 0.88, kSnareGain = 1.25, kHatGain = 0.85, kPercGain = 1.0;
+constexpr double kPadGain = 0.3, kLeadGain = 0.9, kArpGain = 1.0;
 constexpr int kBassLevel = 32, kBassLineLevel = 44;  // written lines lead their sections
 
 // Per-row stereo placement (0 left .. 255 right as trackers show it).
