@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "tests/texgen/texgen_fixture.h"
@@ -200,6 +201,80 @@ TEST_F(PlaneOps, WarpAndTwirlWithoutDisplacementMixTheCentreAndItsUpperLeft) {
     EXPECT_EQ(out[planeIndex(101, 101)], 100) << int(code);
     EXPECT_EQ(out[planeIndex(99, 99)], 0) << int(code);
     EXPECT_EQ(out[planeIndex(101, 100)], 0) << int(code);
+  }
+}
+
+// On a ramp P = x (or P = y) the sample 0.5 * (mix of the diagonals + C(0,0))
+// reads back the sample centre: c - 0.5 + f along the ramp, for the whole
+// part c and the fraction f of the offset coordinate.
+BytePlane rampAlong(bool horizontal) {
+  BytePlane p;
+  for (int y = 0; y < kPlaneSize; ++y) {
+    for (int x = 0; x < kPlaneSize; ++x) p[planeIndex(x, y)] = uint8_t(horizontal ? x : y);
+  }
+  return p;
+}
+
+// Within single-float reach of a whole number, where the reading jumps by
+// about 2 as the whole part changes.
+bool nearWhole(double v) { return std::fabs(v - std::round(v)) < 1e-3; }
+
+// The value read at `base` + `offset` along the ramp.
+int rampReading(int base, double offset) {
+  const int whole = int(offset);
+  return int(base + whole - 0.5 + std::fabs(offset - whole));
+}
+
+TEST_F(PlaneOps, WarpSamplesAtItsFlowField) {
+  const double s = double(kAngleStep);
+  const uint8_t p = 20;
+  for (bool horizontal : {true, false}) {
+    const BytePlane out = apply(kWarp, rampAlong(horizontal), p);
+    int checked = 0, exact = 0;
+    for (int y = 0; y < kPlaneSize; y += 3) {
+      for (int x = 0; x < kPlaneSize; x += 3) {
+        const double X = x * s, Y = y * s;
+        const double theta = (std::sin(X + 10.0 / 69.0 * std::sin(Y + 2.0 / 15.0 * std::sin(X))) +
+                              std::sin(Y + 10.0 / 53.0 * std::sin(X))) * 6.283185;
+        const double offset = horizontal ? p * std::cos(theta) : p * std::sin(theta);
+        const int base = horizontal ? x : y;
+        if (base < 2 + p || base > 253 - p) continue;  // samples would wrap off the ramp
+        if (nearWhole(offset)) continue;  // the reading jumps there
+        const int expected = rampReading(base, offset);
+        const int got = out[planeIndex(x, y)];
+        ASSERT_NEAR(got, expected, 1) << x << "," << y << " offset " << offset;
+        ++checked;
+        exact += got == expected;
+      }
+    }
+    EXPECT_GT(checked, 2000);
+    EXPECT_GT(exact, checked * 95 / 100);
+  }
+}
+
+TEST_F(PlaneOps, TwirlTurnsByAnAngleFallingToZeroAtRadius128) {
+  const uint8_t p = 50;
+  for (bool horizontal : {true, false}) {
+    const BytePlane out = apply(kTwirl, rampAlong(horizontal), p);
+    int checked = 0, exact = 0;
+    for (int y = 0; y < kPlaneSize; y += 3) {
+      for (int x = 0; x < kPlaneSize; x += 3) {
+        const double dx = x - 128, dy = y - 128;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        if (r >= 128) continue;
+        const double theta = (128 - r) / 128 * p * 0.15915495;
+        const double c = horizontal ? dx * std::cos(theta) + dy * std::sin(theta) + 128
+                                    : dy * std::cos(theta) - dx * std::sin(theta) + 128;
+        if (c < 2 || c > 253 || nearWhole(c)) continue;
+        const int expected = rampReading(0, c);
+        const int got = out[planeIndex(x, y)];
+        ASSERT_NEAR(got, expected, 1) << x << "," << y;
+        ++checked;
+        exact += got == expected;
+      }
+    }
+    EXPECT_GT(checked, 4000);
+    EXPECT_GT(exact, checked * 95 / 100);
   }
 }
 
