@@ -80,6 +80,21 @@ TEST(ReplayTest, PatternLoopPlaysItsRowsThreeTimes) {
   EXPECT_EQ(played, expected);
 }
 
+TEST(ReplayTest, LaterTicksOfALoopingRowRunThatRowsEffects) {
+  XmSong song = basicSong(2, {8}, {0});
+  at(song.patterns[0], 2, 0, 1) = cell(49, 1);  // volume 32
+  at(song.patterns[0], 2, 1, 0) = cell(0, 0, 0, 0x0E, 0x60);
+  at(song.patterns[0], 2, 2, 0) = cell(0, 0, 0, 0x0E, 0x61);
+  at(song.patterns[0], 2, 2, 1) = cell(0, 0, 0, 0x0A, 0x01);
+  SongHarness h(song);
+  ASSERT_TRUE(h.module);
+  h.playRows(3);
+  EXPECT_EQ(h.channel(1).volume, 27) << "the slide ran on the loop's last row";
+  h.playRows(2);
+  EXPECT_EQ(h.channel(1).volume, 22);
+  EXPECT_EQ(h.playRows(1), (Rows{{0, 3}}));
+}
+
 TEST(ReplayTest, SpeedZeroStartsARowOnEveryTick) {
   XmSong song = basicSong(1, {8}, {0});
   at(song.patterns[0], 1, 0, 0) = cell(0, 0, 0, 0x0F, 0x00);
