@@ -60,6 +60,7 @@ TEST_F(LumvoraXmCli, RejectionsAreOneLineNamingTheFile) {
       {"render '" + path("garbage.xm") + "' '" + path("g.wav") + "'", path("garbage.xm") + ": not a module", 1},
       {"render '" + path("rows.xm") + "' /nonexistent-dir/out.wav", "/nonexistent-dir/out.wav: No such file", 1},
       {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --seconds -3", "--seconds", 1},
+      {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --rate 44100.5", "--rate", 1},
       {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --speed 2", "usage:", 2},
       {"frobnicate '" + path("rows.xm") + "'", "usage:", 2},
   };

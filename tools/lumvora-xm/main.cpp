@@ -86,7 +86,9 @@ int render(int argc, char** argv) {
     bool known = (std::strcmp(argv[i], "--rate") == 0 || std::strcmp(argv[i], "--seconds") == 0);
     if (!known || i + 1 >= argc || !parseNumber(argv[i + 1], v)) return usage();
     if (std::strcmp(argv[i], "--rate") == 0) {
-      if (v < 8000 || v > 192000) return failure("--rate must lie between 8000 and 192000");
+      if (v < 8000 || v > 192000 || v != static_cast<int32_t>(v)) {
+        return failure("--rate must be a whole number between 8000 and 192000");
+      }
       rate = static_cast<int32_t>(v);
     } else {
       if (v <= 0 || v > 3600) return failure("--seconds must lie between 0 and 3600");
