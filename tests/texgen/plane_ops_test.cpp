@@ -225,56 +225,58 @@ int rampReading(int base, double offset) {
   return int(base + whole - 0.5 + std::fabs(offset - whole));
 }
 
+// Compares `out` with the ramp readings at every third pixel; `centre`
+// gives (x, y, horizontal) the sample coordinate along the ramp, or NaN
+// where the pixel is not to be checked. Nearly all must match exactly, the
+// rest (float rounding) within 1.
+void expectRampReadings(const BytePlane& out, bool horizontal, int atLeast,
+                        const std::function<double(int, int, bool)>& centre) {
+  int checked = 0, exact = 0;
+  for (int y = 0; y < kPlaneSize; y += 3) {
+    for (int x = 0; x < kPlaneSize; x += 3) {
+      const double c = centre(x, y, horizontal);
+      // Off the ramp's unwrapped part, or where the reading jumps.
+      if (std::isnan(c) || c < 2 || c > 253 || nearWhole(c)) continue;
+      const int expected = rampReading(int(c), c - int(c));
+      const int got = out[planeIndex(x, y)];
+      ASSERT_NEAR(got, expected, 1) << x << "," << y << " centre " << c;
+      ++checked;
+      exact += got == expected;
+    }
+  }
+  EXPECT_GT(checked, atLeast);
+  EXPECT_GT(exact, checked * 95 / 100);
+}
+
 TEST_F(PlaneOps, WarpSamplesAtItsFlowField) {
-  const double s = double(kAngleStep);
   const uint8_t p = 20;
   for (bool horizontal : {true, false}) {
-    const BytePlane out = apply(kWarp, rampAlong(horizontal), p);
-    int checked = 0, exact = 0;
-    for (int y = 0; y < kPlaneSize; y += 3) {
-      for (int x = 0; x < kPlaneSize; x += 3) {
-        const double X = x * s, Y = y * s;
-        const double theta = (std::sin(X + 10.0 / 69.0 * std::sin(Y + 2.0 / 15.0 * std::sin(X))) +
+    expectRampReadings(apply(kWarp, rampAlong(horizontal), p), horizontal, 2000,
+                       [p](int x, int y, bool along) {
+                         const double s = double(kAngleStep), X = x * s, Y = y * s;
+                         const double theta =
+                             (std::sin(X + 10.0 / 69.0 * std::sin(Y + 2.0 / 15.0 * std::sin(X))) +
                               std::sin(Y + 10.0 / 53.0 * std::sin(X))) * 6.283185;
-        const double offset = horizontal ? p * std::cos(theta) : p * std::sin(theta);
-        const int base = horizontal ? x : y;
-        if (base < 2 + p || base > 253 - p) continue;  // samples would wrap off the ramp
-        if (nearWhole(offset)) continue;  // the reading jumps there
-        const int expected = rampReading(base, offset);
-        const int got = out[planeIndex(x, y)];
-        ASSERT_NEAR(got, expected, 1) << x << "," << y << " offset " << offset;
-        ++checked;
-        exact += got == expected;
-      }
-    }
-    EXPECT_GT(checked, 2000);
-    EXPECT_GT(exact, checked * 95 / 100);
+                         const double offset = along ? p * std::cos(theta) : p * std::sin(theta);
+                         const int base = along ? x : y;
+                         // The whole part moves the centre, the fraction mixes.
+                         return base + int(offset) + std::fabs(offset - int(offset));
+                       });
   }
 }
 
 TEST_F(PlaneOps, TwirlTurnsByAnAngleFallingToZeroAtRadius128) {
   const uint8_t p = 50;
   for (bool horizontal : {true, false}) {
-    const BytePlane out = apply(kTwirl, rampAlong(horizontal), p);
-    int checked = 0, exact = 0;
-    for (int y = 0; y < kPlaneSize; y += 3) {
-      for (int x = 0; x < kPlaneSize; x += 3) {
-        const double dx = x - 128, dy = y - 128;
-        const double r = std::sqrt(dx * dx + dy * dy);
-        if (r >= 128) continue;
-        const double theta = (128 - r) / 128 * p * 0.15915495;
-        const double c = horizontal ? dx * std::cos(theta) + dy * std::sin(theta) + 128
-                                    : dy * std::cos(theta) - dx * std::sin(theta) + 128;
-        if (c < 2 || c > 253 || nearWhole(c)) continue;
-        const int expected = rampReading(0, c);
-        const int got = out[planeIndex(x, y)];
-        ASSERT_NEAR(got, expected, 1) << x << "," << y;
-        ++checked;
-        exact += got == expected;
-      }
-    }
-    EXPECT_GT(checked, 4000);
-    EXPECT_GT(exact, checked * 95 / 100);
+    expectRampReadings(apply(kTwirl, rampAlong(horizontal), p), horizontal, 4000,
+                       [p](int x, int y, bool along) {
+                         const double dx = x - 128, dy = y - 128;
+                         const double r = std::sqrt(dx * dx + dy * dy);
+                         if (r >= 128) return std::nan("");
+                         const double theta = (128 - r) / 128 * p * 0.15915495;
+                         return along ? dx * std::cos(theta) + dy * std::sin(theta) + 128
+                                      : dy * std::cos(theta) - dx * std::sin(theta) + 128;
+                       });
   }
 }
 
