@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs the presentation in a real window on a private Xvfb server: the window
-# must show the frame at 3x, Escape must end it with exit code 0.
-#   smoke_window.sh LUMVORA XWD_CHECK
+# must show the frame at 3x, other keys must do nothing, Escape must end it
+# with exit code 0. With extra arguments (e.g. --test-pattern) they
+# are passed on, and the colours listed in COLOURS must be on the screen.
+#   [COLOURS="RRGGBB ..."] smoke_window.sh LUMVORA XWD_CHECK [OPTION...]
 set -uo pipefail
 lumvora=$1
 check=$2
+shift 2
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
@@ -24,7 +27,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-SDL_AUDIODRIVER=dummy "$lumvora" --1x1 --window >"$work/out.log" 2>&1 &
+SDL_AUDIODRIVER=dummy "$lumvora" --1x1 --window "$@" >"$work/out.log" 2>&1 &
 app_pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvora by Quorvel$' | head -n1)
 [ -n "$wid" ] || fail "no window appeared; output: $(cat "$work/out.log")"
@@ -32,10 +35,17 @@ sleep 2
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x${HEIGHT}, not 960x720"
 xwd -root -silent >"$work/shot.xwd" || fail "xwd failed"
-"$check" "$work/shot.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 3 || fail "the window does not show the frame"
+# shellcheck disable=SC2086  # the colours are separate arguments
+"$check" "$work/shot.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 3 ${COLOURS:-} ||
+  fail "the window does not show the frame"
 kill -0 "$app_pid" 2>/dev/null || fail "lumvora ended before Escape: $(cat "$work/out.log")"
 
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+# Other keys, and Alt+Enter twice (full-screen and back; without a window
+# manager Xvfb does not resize), must not end the presentation.
+xdotool key space a Return alt+Return alt+Return
+sleep 1
+kill -0 "$app_pid" 2>/dev/null || fail "a key other than Escape ended the presentation"
 xdotool key Escape
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "Escape did not end the presentation"

@@ -1,8 +1,9 @@
 // Checks a screenshot (XWD, 24- or 32-bit ZPixmap) of the presentation's window:
-//   xwd_check SHOT.xwd X Y WIDTH HEIGHT SCALE
+//   xwd_check SHOT.xwd X Y WIDTH HEIGHT SCALE [RRGGBB...]
 // The region must show a 320x240 frame enlarged SCALE times by nearest
 // neighbour: every SCALE x SCALE block one colour (1% of blocks may differ,
-// for a present caught mid-copy) and more than one colour in the picture.
+// for a present caught mid-copy), more than one colour in the picture, and
+// each colour listed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +22,8 @@ uint32_t be32(const std::vector<uint8_t>& d, size_t at) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: xwd_check SHOT.xwd X Y WIDTH HEIGHT SCALE\n");
+  if (argc < 7) {
+    std::fprintf(stderr, "usage: xwd_check SHOT.xwd X Y WIDTH HEIGHT SCALE [RRGGBB...]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -74,5 +75,13 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("xwd_check: %zu colours, %d of 76800 blocks not uniform\n", seen.size(), broken);
-  return seen.size() > 1 && broken <= 768 ? 0 : 1;
+  int missing = 0;
+  for (int i = 7; i < argc; ++i) {
+    const auto colour = static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 16));
+    if (!seen.count(colour)) {
+      std::printf("xwd_check: colour %06X not shown\n", colour);
+      ++missing;
+    }
+  }
+  return seen.size() > 1 && broken <= 768 && missing == 0 ? 0 : 1;
 }
