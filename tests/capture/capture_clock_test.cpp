@@ -42,6 +42,7 @@ struct BlockPlayer : ShellMusic {
     fill = (fill + 1) % kBlocks;
   }
   void startMusic(int32_t rate) override { device.open(rate); }
+  bool setManualStream(bool) override { return true; }
   void playModule(const uint8_t*) override {
     for (uint32_t b = 0; b < kBlocks; ++b) renderBlock();
     device.play(ring.data(), kBlockFrames * kBlocks);
@@ -67,32 +68,8 @@ struct BlockPlayer : ShellMusic {
 
 constexpr int32_t kRate = 8000;
 
-struct Capture {
-  MemoryOutput output;
-  CaptureAudioDevice device{output};
-  BlockPlayer player{device};
-  volatile std::sig_atomic_t stop = 0;
-  CaptureDisplay display{output, stop};
-  DemoShell shell{display, player};
-  std::vector<std::unique_ptr<ProbeScene>> scenes;
-  std::unique_ptr<CaptureClock> clock;
-
-  explicit Capture(int32_t fps) {
-    EXPECT_TRUE(allocateFrameBuffers());
-    scenes.push_back(std::make_unique<ProbeScene>(1, 0));
-    scenes.push_back(std::make_unique<ProbeScene>(2, 0x0200));
-    scenes.push_back(std::make_unique<ProbeScene>(3, 0x0400));
-    shell.scenes.reserve(3);
-    for (auto& s : scenes) shell.scenes.add(s.get());
-    clock = std::make_unique<CaptureClock>(device, output, player, fps, kRate);
-    shell.setPassHook(clock.get());
-    EXPECT_TRUE(shell.run(320, 240, kRate, nullptr));
-    clock->finish(display.frames());
-    shell.shutdown();
-  }
-  // Output frames from the capture's start to the music's start (the pass
-  // on which the loader ended stands for 60 / fps).
-  uint64_t silence() const { return clock->audioFramesFor(60); }
+struct Capture : CaptureRig<BlockPlayer> {
+  explicit Capture(int32_t fps) : CaptureRig(fps, kRate, 0x0400, nullptr) {}
 };
 
 TEST(CaptureClock, AudioIsTheBlocksHeardInOrderAfterSilence) {
@@ -141,7 +118,7 @@ TEST(CaptureClock, FrameShowsTheSongReportedAtItsTime) {
 TEST(CaptureClock, TheStreamIsPolledEveryFiveMilliseconds) {
   Capture c(10);  // 100 ms per frame: 20 polls per frame once the music plays
   const uint64_t musicFrames = c.output.audio.size() / 2 - c.silence();
-  EXPECT_EQ(static_cast<uint64_t>(c.player.polls), (musicFrames + 39) / 40);
+  EXPECT_EQ(static_cast<uint64_t>(c.music.polls), (musicFrames + 39) / 40);
 }
 
 TEST(CaptureClock, SameCaptureTwiceIsIdentical) {

@@ -3,12 +3,19 @@
 // position and time they are given into the frame.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
+#include <csignal>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/capture_audio_device.h"
 #include "platform/capture_output.h"
+#include "shell/capture_loop.h"
+#include "shell/demo_shell.h"
 #include "shell/frame_buffers.h"
 #include "shell/scene.h"
 
@@ -54,4 +61,36 @@ struct ProbeScene : Scene {
     mark(position, ms);
     return true;
   }
+};
+
+// A whole capture into memory: a 60-frame loader, then scenes ending at
+// 0x0200 and at `lastEnd`, with `Music` (built over the capture device)
+// streamed by the virtual clock at `fps`.
+template <typename Music>
+struct CaptureRig {
+  MemoryOutput output;
+  CaptureAudioDevice device{output};
+  Music music{device};
+  volatile std::sig_atomic_t stop = 0;
+  CaptureDisplay display{output, stop};
+  DemoShell shell{display, music};
+  ProbeScene loader{1, 0}, first{2, 0x0200}, last;
+  std::unique_ptr<CaptureClock> clock;
+
+  CaptureRig(int32_t fps, int32_t rate, uint32_t lastEnd, const uint8_t* image) : last(3, lastEnd) {
+    EXPECT_TRUE(allocateFrameBuffers());
+    EXPECT_TRUE(music.setManualStream(true));
+    shell.scenes.reserve(3);
+    shell.scenes.add(&loader);
+    shell.scenes.add(&first);
+    shell.scenes.add(&last);
+    clock = std::make_unique<CaptureClock>(device, output, music, fps, rate);
+    shell.setPassHook(clock.get());
+    EXPECT_TRUE(shell.run(320, 240, rate, image));
+    clock->finish(display.frames());
+    shell.shutdown();
+  }
+  // Output frames from the capture's start to the music's start: the pass
+  // on which the loader ended stands for 60 / fps.
+  uint64_t silence() const { return clock->audioFramesFor(60); }
 };

@@ -39,31 +39,9 @@ std::vector<uint8_t> testSongImage() {
   return withLengthPrefix(writeXm(song));
 }
 
-struct PlayerCapture {
-  MemoryOutput output;
-  CaptureAudioDevice device{output};
-  PlayerMusic music{device};
-  volatile std::sig_atomic_t stop = 0;
-  CaptureDisplay display{output, stop};
-  DemoShell shell{display, music};
-  ProbeScene loader{1, 0}, first{2, 0x0200}, second{3, 0x0300};
-  std::unique_ptr<CaptureClock> clock;
-
-  PlayerCapture(const std::vector<uint8_t>& image, int32_t fps) {
-    EXPECT_TRUE(allocateFrameBuffers());
-    EXPECT_TRUE(music.setManualStream(true));
-    shell.scenes.reserve(3);
-    for (Scene* s : {static_cast<Scene*>(&loader), static_cast<Scene*>(&first),
-                     static_cast<Scene*>(&second)}) {
-      shell.scenes.add(s);
-    }
-    clock = std::make_unique<CaptureClock>(device, output, music, fps, kRate);
-    shell.setPassHook(clock.get());
-    EXPECT_TRUE(shell.run(320, 240, kRate, image.data()));
-    clock->finish(display.frames());
-    shell.shutdown();
-  }
-  uint64_t silence() const { return clock->audioFramesFor(60); }
+struct PlayerCapture : CaptureRig<PlayerMusic> {
+  PlayerCapture(const std::vector<uint8_t>& image, int32_t fps)
+      : CaptureRig(fps, kRate, 0x0300, image.data()) {}
 };
 
 class CapturePlayer : public testing::Test {
