@@ -196,6 +196,40 @@ TEST(GeometryBox, RotatedBoxesMatchASlabReference) {
   EXPECT_GT(missesChecked, 20);
 }
 
+// Every face of a rotated box, from the local corner and face tables: a
+// point a quarter along the face's first edge and half along its last one
+// has that face's normal and texture coordinates (u, v) = (1/4, 1/2) of the
+// texture times the scales, whichever face it lies on.
+TEST(GeometryBox, EveryFaceMapsTheWholeTextureFromItsCornerZero) {
+  const Vec3 local[8] = {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1},
+                         {-1, -1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, -1, -1}};
+  const struct {
+    int corners[4];
+    Vec3 normal;
+  } faces[6] = {{{0, 1, 2, 3}, {0, 1, 0}},  {{4, 5, 6, 7}, {0, -1, 0}}, {{2, 3, 7, 6}, {1, 0, 0}},
+                {{0, 1, 5, 4}, {-1, 0, 0}}, {{1, 2, 6, 5}, {0, 0, 1}},  {{0, 3, 7, 4}, {0, 0, -1}}};
+  Box box;
+  box.size = 3;
+  box.position = {0.5f, -1, 2};
+  box.direction = {0.3f, 1.1f, -0.7f};
+  box.setTextureScale(2, 3);
+  box.prepareFrame({0, 0, -20});
+  Matrix4 m;
+  m.setRotation(box.direction.x, box.direction.y, box.direction.z);
+  m.translate(box.position.x, box.position.y, box.position.z);
+  for (int f = 0; f < 6; ++f) {
+    SCOPED_TRACE(testing::Message() << "face " << f);
+    const Vec3 c0 = local[faces[f].corners[0]] * 1.5f;
+    const Vec3 c1 = local[faces[f].corners[1]] * 1.5f;
+    const Vec3 c3 = local[faces[f].corners[3]] * 1.5f;
+    const Vec3 p = m.transformPoint(c0 + (c1 - c0) * 0.25f + (c3 - c0) * 0.5f);
+    expectVec(box.normalAt(p), m.transformDirection(faces[f].normal), 1e-5f);
+    const TextureCoords tc = box.mapTexture(p);
+    EXPECT_NEAR(tc.u, 65536 / 4 * 2, 4);
+    EXPECT_NEAR(tc.v, 65536 / 2 * 3, 4);
+  }
+}
+
 // One centre of weight 10 at the origin, threshold 2: a surface of radius 5.
 void makeSingleBlob(Blob& blob) {
   blob.centres[0] = {0, 0, 0};

@@ -282,6 +282,32 @@ TEST(ShapesCylinder, TextureCoordinatesAndTangents) {
   }
 }
 
+// Along the axis v = distance·sv·pi·256 truncates toward zero, so points at
+// opposite axial distances get opposite v (flooring would not).
+TEST(ShapesCylinder, AxialCoordinateTruncatesTowardZero) {
+  CylinderX cx;
+  CylinderY cy;
+  CylinderZ cz;
+  const struct {
+    const char* name;
+    Shape* shape;
+    Vec3 below;  // negative axial distance
+    Vec3 above;  // the mirror point
+    int32_t v;   // v of the point above
+  } cases[] = {
+      {"x at distance 3", &cx, {-3, 0, -1}, {3, 0, -1}, 2412},  // 2412.74
+      {"y at distance 2", &cy, {0, -2, -1}, {0, 2, -1}, 1608},  // 1608.50
+      {"z at distance 4", &cz, {1, 0, -4}, {1, 0, 4}, 3216},    // 3216.99
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.shape->direction = {0, 0, 0};
+    c.shape->prepareFrame({0, 0, -10});
+    EXPECT_EQ(c.shape->mapTexture(c.above).v, c.v);
+    EXPECT_EQ(c.shape->mapTexture(c.below).v, -c.v);
+  }
+}
+
 TEST(ShapesLight, SpotConeAndDirection) {
   Light light;
   EXPECT_FALSE(light.isSpot);
