@@ -1,6 +1,8 @@
 #include "platform/pixel_converters.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -25,6 +27,14 @@ void convertRows(uint8_t* destination, const uint32_t* source, int32_t width, in
 
 void convertFrame32(uint8_t* destination, const uint32_t* source, int32_t width,
                     int32_t height, int32_t pitch) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The words are already stored B, G, R, top byte: copy whole rows.
+    for (int32_t y = 0; y < height; ++y) {
+      std::memcpy(destination + static_cast<std::ptrdiff_t>(y) * pitch,
+                  source + static_cast<std::ptrdiff_t>(y) * width, static_cast<size_t>(width) * 4);
+    }
+    return;
+  }
   convertRows<4>(destination, source, width, height, pitch, [](uint8_t* d, uint32_t p) {
     d[0] = static_cast<uint8_t>(p);
     d[1] = static_cast<uint8_t>(p >> 8);
