@@ -188,6 +188,7 @@ bool TitleScene::render(int32_t position, int32_t milliseconds) {
   blackenLetterbox();
   int level;
   if (titleFadeLevel(tau, &level)) fadePicture(level);
+  gSceneClock = tau;
   darkenEdgeStrip();
   return true;
 }

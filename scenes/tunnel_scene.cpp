@@ -88,6 +88,12 @@ Vec3 cometPosition(const CometSetup& comet, float tau, float phaseStart, float e
           eyeZ - 100.0f + 150.0f * tau - 150.0f * phaseStart};
 }
 
+Vec3 cometSparkPosition(Vec3 comet, int k, float r1, float r2, float r3, float tau) {
+  return {comet.x + (r1 - 0.5f) * 13.0f * std::sin(3.2f * tau),
+          comet.y + (r2 - 0.5f) * 13.0f * std::sin(3.3f * tau),
+          comet.z - static_cast<float>(k) + (r3 - 0.5f) * 13.0f * std::sin(3.5f * tau)};
+}
+
 float tunnelBallRadius(int32_t position, float tau, float current) {
   if (tau >= kBallFreezeTime) return current;
   const uint16_t p = static_cast<uint16_t>(position);
@@ -160,16 +166,12 @@ void TunnelScene::moveComet(int index, float tau) {
 
   // Reseeded before the first trail, so the sparks' jitter repeats.
   if (index == 0) seedRandom(kTunnelSeed);
-  const float jx = 13.0f * std::sin(3.2f * tau);
-  const float jy = 13.0f * std::sin(3.3f * tau);
-  const float jz = 13.0f * std::sin(3.5f * tau);
   for (int k = 0; k < kCometSparks * 5; k += 5) {
     const float r1 = randomUnit();
     const float r2 = randomUnit();
     const float r3 = randomUnit();
-    const Vec3 spark{place.x + (r1 - 0.5f) * jx, place.y + (r2 - 0.5f) * jy,
-                     place.z - static_cast<float>(k) + (r3 - 0.5f) * jz};
-    gMainTracer->addSprite(20.0f, spark, {}, {}, sceneTexture(16), 28, 28);
+    gMainTracer->addSprite(20.0f, cometSparkPosition(place, k, r1, r2, r3, tau), {}, {},
+                           sceneTexture(16), 28, 28);
   }
 }
 

@@ -42,6 +42,11 @@ uint32_t scaleColor(uint32_t color, int level);
 // The comet's position: launched 100 units behind the camera, overtaking
 // it at 150 units per second.
 Vec3 cometPosition(const CometSetup& comet, float tau, float phaseStart, float eyeZ);
+// Spark k (0, 5, .., 75) of the trail behind a comet at `comet`: k units
+// back, jittered by r1..r3 (each rand() / 32767) with a strength that
+// breathes with tau. Each jitter is (r - 0.5) * 13 * sine, multiplied in
+// that order.
+Vec3 cometSparkPosition(Vec3 comet, int k, float r1, float r2, float r3, float tau);
 
 // The ball's radius on this frame: 40 on the beat rows before order 15,
 // else 30; from kBallFreezeTime on, `current` unchanged.

@@ -15,6 +15,7 @@
 #include "scenes/stills_export.h"
 #include "shell/frame_buffers.h"
 #include "texgen/texture_generator.h"
+#include "tracer/camera.h"
 #include "tracer/tracer.h"
 
 namespace {
@@ -25,6 +26,69 @@ constexpr int kTracedBegin = 8 * kFrameWidth;
 constexpr int kTracedEnd = 232 * kFrameWidth;
 
 uint32_t pixel(int x, int y) { return gFrame[y * kFrameWidth + x]; }
+
+TEST(SharedTracers, ConfiguredPerTracer) {
+  createSharedTracers(false);
+  struct Case {
+    const char* name;
+    const Tracer* tracer;
+    const Camera* camera;
+    int width, height, gridStep;
+    uint32_t colour, light, highlight;
+    int maxDepth;
+    bool fog;
+    float fogFar, fogScale;
+    uint32_t background;
+    int left, top, right, bottom;
+    bool drawMisses, brighten;
+    int flares;
+  } cases[] = {
+      {"main", gMainTracer, gMainCamera, 320, 240, 8, 16, 32, 16, 2, true, 500.0f, 0.002f,
+       0x404040, 0, 30, 320, 210, true, true, 5},
+      {"overlay", gOverlayTracer, gOverlayCamera, 320, 240, 8, 16, 32, 16, 2, false, 0.0f,
+       0.0f, 0, 0, 0, 320, 240, false, false, 0},
+      {"still", gStillTracer, gStillCamera, 640, 480, 1, 0, 0, 0, 5, true, 2000.0f, 0.0005f,
+       0x404040, 0, 15, 640, 465, true, true, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tracer& t = *c.tracer;
+    EXPECT_EQ(t.camera, c.camera);
+    EXPECT_EQ(t.width, c.width);
+    EXPECT_EQ(t.height, c.height);
+    EXPECT_FLOAT_EQ(t.focalLength, 192.0f);
+    EXPECT_EQ(t.ambientColor, 0x202020u);
+    EXPECT_EQ(t.gridStep, c.gridStep);
+    EXPECT_EQ(t.colorThreshold, c.colour * 0x10001u);
+    EXPECT_EQ(t.lightThreshold, c.light * 0x10001u);
+    EXPECT_EQ(t.highlightThreshold, c.highlight * 0x10001u);
+    EXPECT_EQ(t.maxDepth, c.maxDepth);
+    EXPECT_EQ(t.fogEnabled, c.fog);
+    if (c.fog) {
+      EXPECT_FLOAT_EQ(t.fogNear, 0.0f);
+      EXPECT_FLOAT_EQ(t.fogFar, c.fogFar);
+      EXPECT_FLOAT_EQ(t.fogScale, c.fogScale);
+    }
+    EXPECT_EQ(t.backgroundColor, c.background);
+    EXPECT_EQ(t.windowLeft, c.left);
+    EXPECT_EQ(t.windowTop, c.top);
+    EXPECT_EQ(t.windowRight, c.right);
+    EXPECT_EQ(t.windowBottom, c.bottom);
+    EXPECT_FALSE(t.render2x2);
+    EXPECT_EQ(t.drawMisses, c.drawMisses);
+    EXPECT_EQ(t.brighten, c.brighten);
+    EXPECT_TRUE(t.flaresEnabled);
+    ASSERT_EQ(t.flare.elementCount, c.flares);
+    const float places[] = {0.0f, 0.6f, 0.9f, 1.2f, 2.0f};
+    const int sizes[] = {190, 104, 72, 96, 226};
+    for (int i = 0; i < c.flares; ++i) {
+      EXPECT_EQ(t.flare.elementTextures[i], sceneTexture(11 + i)) << i;
+      EXPECT_FLOAT_EQ(t.flare.elementOffsets[i], places[i]) << i;
+      EXPECT_EQ(t.flare.elementWidths[i], sizes[i]) << i;
+      EXPECT_EQ(t.flare.elementHeights[i], sizes[i]) << i;
+    }
+  }
+}
 
 TEST(LoaderRun, SixtyFramesThenStillsInTableOrder) {
   ASSERT_TRUE(allocateFrameBuffers());

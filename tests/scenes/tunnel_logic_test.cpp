@@ -73,6 +73,36 @@ TEST(CometPlaces, LaunchedBehindTheCameraAndOvertakingIt) {
   EXPECT_NEAR(launch.y, 20.0f * std::sin(0.85f * 4.25f + 1.1f), 1e-5f);
 }
 
+TEST(CometSparks, TrailBehindTheCometWithABreathingJitter) {
+  struct Case {
+    Vec3 comet;
+    int k;
+    float r1, r2, r3;
+    float tau;
+  } cases[] = {
+      {{1.0f, 2.0f, 300.0f}, 0, 0.5f, 0.5f, 0.5f, 2.0f},   // r = 0.5: no jitter
+      {{1.0f, 2.0f, 300.0f}, 75, 0.5f, 0.5f, 0.5f, 7.0f},  // the last spark, 75 back
+      {{-4.0f, 9.0f, 120.0f}, 10, 1.0f, 0.0f, 1.0f, 0.49f},
+      {{-4.0f, 9.0f, 120.0f}, 40, 0.0f, 1.0f, 0.25f, 11.3f},
+      // Grouped as (r - 0.5) * 13 * sine; other groupings round differently.
+      {{7.25f, 7.25f, 7.25f}, 5, 97.0f / 32767.0f, 97.0f / 32767.0f, 97.0f / 32767.0f, 1.49f},
+      {{7.25f, 7.25f, 7.25f}, 5, 97.0f / 32767.0f, 97.0f / 32767.0f, 97.0f / 32767.0f, 6.3f},
+  };
+  for (const Case& c : cases) {
+    const Vec3 s = cometSparkPosition(c.comet, c.k, c.r1, c.r2, c.r3, c.tau);
+    const float jx = (c.r1 - 0.5f) * 13.0f * std::sin(3.2f * c.tau);
+    const float jy = (c.r2 - 0.5f) * 13.0f * std::sin(3.3f * c.tau);
+    const float jz = (c.r3 - 0.5f) * 13.0f * std::sin(3.5f * c.tau);
+    EXPECT_EQ(s.x, c.comet.x + jx) << c.tau;
+    EXPECT_EQ(s.y, c.comet.y + jy) << c.tau;
+    EXPECT_EQ(s.z, c.comet.z - static_cast<float>(c.k) + jz) << c.tau;
+    EXPECT_LE(std::fabs(s.x - c.comet.x), 6.5f);
+    EXPECT_LE(std::fabs(s.z - (c.comet.z - static_cast<float>(c.k))), 6.5f);
+  }
+  const Vec3 still = cometSparkPosition({1.0f, 2.0f, 300.0f}, 75, 0.5f, 0.5f, 0.5f, 7.0f);
+  EXPECT_EQ(still, (Vec3{1.0f, 2.0f, 225.0f}));
+}
+
 TEST(TunnelBall, SwellsOnTheBeatRowsBeforeOrder15AndFreezesLate) {
   struct Case {
     int32_t position;
