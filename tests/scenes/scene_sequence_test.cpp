@@ -17,6 +17,7 @@
 #include "scenes/title_scene.h"
 #include "scenes/tunnel_scene.h"
 #include "shell/frame_buffers.h"
+#include "tests/scenes/frame_checks.h"
 #include "tools/lumvora-scene-shot/song_timeline.h"
 
 namespace {
@@ -46,21 +47,6 @@ bool blackBars(const uint32_t* f, int bottomBarColumns) {
     }
   }
   return true;
-}
-
-// Neither black nor one colour over the picture rows left of the strip.
-bool showsAPicture(const uint32_t* f) {
-  const uint32_t first = f[kPictureTopRow * kFrameWidth];
-  bool varied = false;
-  bool lit = false;
-  for (int y = kPictureTopRow; y < kLetterboxBottomRow; ++y) {
-    for (int x = 0; x < 312; ++x) {
-      const uint32_t v = f[y * kFrameWidth + x];
-      varied |= v != first;
-      lit |= v != 0;
-    }
-  }
-  return varied && lit;
 }
 
 TEST(SceneSequence, SwitchesAtTheEndPositionsAndEveryFrameKeepsItsBars) {

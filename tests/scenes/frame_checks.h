@@ -1,0 +1,22 @@
+// Checks of whole frames shared by the scene sequence tests.
+#pragma once
+
+#include <cstdint>
+
+#include "scenes/scene_kit.h"
+#include "shell/frame_buffers.h"
+
+// Neither black nor one colour over the picture rows left of the strip.
+inline bool showsAPicture(const uint32_t* f) {
+  const uint32_t first = f[kPictureTopRow * kFrameWidth];
+  bool varied = false;
+  bool lit = false;
+  for (int y = kPictureTopRow; y < kLetterboxBottomRow; ++y) {
+    for (int x = 0; x < 312; ++x) {
+      const uint32_t v = f[y * kFrameWidth + x];
+      varied |= v != first;
+      lit |= v != 0;
+    }
+  }
+  return varied && lit;
+}

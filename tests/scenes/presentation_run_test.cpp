@@ -1,0 +1,172 @@
+// The whole presentation through the main loop: the eleven scenes of the
+// presentation list, a display that records what it is shown, and music
+// that follows the embedded song's own clock at five frames per second.
+// Every scene must take over at the end position of the one before, the
+// last must end the run by itself at 0x1F38, every scene's middle frame
+// must show a picture, and every frame after the loader must keep the
+// letterbox and the edge strip black.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scenes/bouncing_balls_scene.h"
+#include "scenes/carved_ball_scene.h"
+#include "scenes/credits_scene.h"
+#include "scenes/cube_scene.h"
+#include "scenes/end_scene.h"
+#include "scenes/fountain_scene.h"
+#include "scenes/greetings_scene.h"
+#include "scenes/loader_scene.h"
+#include "scenes/phrases_scene.h"
+#include "scenes/presentation.h"
+#include "scenes/scene_kit.h"
+#include "scenes/title_scene.h"
+#include "scenes/tunnel_scene.h"
+#include "shell/demo_shell.h"
+#include "shell/frame_buffers.h"
+#include "tests/scenes/frame_checks.h"
+#include "tools/lumvora-scene-shot/song_timeline.h"
+
+namespace {
+
+constexpr int32_t kFrameMs = 200;
+constexpr int kSceneCount = 11;
+
+// The song as the player reports it, on a clock that advances one frame
+// per pass of the loop once the module plays.
+struct TimelineMusic : ShellMusic, PassHook {
+  const std::vector<SongMoment>& timeline;
+  bool playing = false;
+  int32_t clockMs = 0;
+  SongMoment now{0, 0};
+  explicit TimelineMusic(const std::vector<SongMoment>& t) : timeline(t) {}
+  void startMusic(int32_t) override {}
+  void playModule(const uint8_t*) override {
+    playing = true;
+    now = momentAt(timeline, 0);
+  }
+  void stopMusic() override { playing = false; }
+  int32_t songOrder() override { return playing ? now.position >> 8 : 0; }
+  int32_t songRow() override { return playing ? now.position & 0xFF : 0; }
+  int32_t songTime() override { return playing ? now.ms : 0; }
+  void beforePass() override {
+    if (!playing) return;
+    clockMs += kFrameMs;
+    now = momentAt(timeline, clockMs);
+  }
+};
+
+// One presented frame: which scene was current, the position of its pass,
+// and what the picture looked like.
+struct Shown {
+  int scene;
+  int32_t position;
+  int32_t ms;
+  bool picture;
+  bool bars;   // letterbox and edge strip black
+  bool strip;  // edge strip black
+};
+
+// The letterbox rows (the lower bar up to bottomColumns) and the edge
+// strip are black; with barRows false only the strip is checked.
+bool blackBars(const uint32_t* f, int bottomColumns, bool barRows) {
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const bool top = barRows && y < kLetterboxTopRows;
+    const bool bottom = barRows && y >= kLetterboxBottomRow;
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const bool mustBeBlack = x >= 312 || top || (bottom && x < bottomColumns);
+      if (mustBeBlack && f[y * kFrameWidth + x] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// The tunnel's ball and the carved ball's resting flyer are drawn over
+// the right of the lower bar; the flying flyer may cross either bar.
+constexpr int kTunnelScene = 4;
+constexpr int kCarvedBallScene = 8;
+int bottomBarColumns(int scene) {
+  return (scene == kTunnelScene || scene == kCarvedBallScene) ? 200 : kFrameWidth;
+}
+
+struct RecordingDisplay : Display {
+  const DemoShell* shell = nullptr;
+  const TimelineMusic* music = nullptr;
+  std::vector<Shown> shown;
+  bool open(int32_t, int32_t) override { return true; }
+  void close() override {}
+  WindowMessage pollMessage() override { return WindowMessage::kNone; }
+  void present(const uint32_t* frame) override {
+    const int scene = shell->sceneIndex();
+    const int columns = bottomBarColumns(scene);
+    shown.push_back({scene, music->now.position, music->now.ms, showsAPicture(frame),
+                     scene == 0 || blackBars(frame, columns, true),
+                     scene == 0 || blackBars(frame, columns, false)});
+  }
+};
+
+TEST(PresentationRun, ElevenScenesTakeOverAtTheirEndPositionsAndTheLastEndsTheRun) {
+  const std::vector<SongMoment> timeline = songTimeline();
+  ASSERT_FALSE(timeline.empty());
+  ASSERT_TRUE(allocateFrameBuffers());
+
+  TimelineMusic music(timeline);
+  RecordingDisplay display;
+  DemoShell shell(display, music);
+  display.shell = &shell;
+  display.music = &music;
+  shell.setPassHook(&music);
+  shell.scenes.reserve(kSceneCount);
+  addPresentationScenes(shell.scenes);
+  ASSERT_EQ(shell.scenes.count(), kSceneCount);
+
+  ASSERT_TRUE(shell.run(kFrameWidth, kFrameHeight, 44000, nullptr));
+  EXPECT_EQ(shell.sceneIndex(), kSceneCount) << "the run did not end after the last scene";
+  ASSERT_LT(music.clockMs, timeline.back().ms) << "the song ended before the presentation";
+  shell.shutdown();
+
+  const uint32_t ends[kSceneCount] = {0,          kTitleEnd,      kPhrasesEnd,   kCubeEnd,
+                                      kTunnelEnd, kBouncingBallsEnd, kGreetingsEnd, kFountainEnd,
+                                      kCarvedBallEnd, kCreditsEnd, kEndSceneEnd};
+  // Passes of each scene; a pass whose scene differs from the one before
+  // presented the previous scene's last picture, so it counts for neither.
+  std::vector<Shown> frames[kSceneCount];
+  int32_t firstPosition[kSceneCount];
+  for (int32_t& p : firstPosition) p = -1;
+  for (size_t i = 0; i < display.shown.size(); ++i) {
+    const Shown& s = display.shown[i];
+    ASSERT_GE(s.scene, 0);
+    ASSERT_LT(s.scene, kSceneCount);
+    if (i > 0 && display.shown[i - 1].scene != s.scene) {
+      const int ended = display.shown[i - 1].scene;
+      EXPECT_EQ(s.scene, ended + 1) << "scenes must not be skipped";
+      if (ended > 0) {
+        EXPECT_GE(static_cast<uint32_t>(s.position), ends[ended]) << "scene " << ended;
+        EXPECT_LT(static_cast<uint32_t>(s.position), ends[ended] + 4) << "scene " << ended;
+      }
+      continue;
+    }
+    if (firstPosition[s.scene] < 0) firstPosition[s.scene] = s.position;
+    frames[s.scene].push_back(s);
+  }
+
+  EXPECT_EQ(frames[0].size(), static_cast<size_t>(kLoaderSteps - 1));
+  for (int scene = 1; scene < kSceneCount; ++scene) {
+    SCOPED_TRACE(testing::Message() << "scene " << scene + 1 << " of the list");
+    const std::vector<Shown>& f = frames[scene];
+    ASSERT_GT(f.size(), 10u);
+    EXPECT_GE(static_cast<uint32_t>(firstPosition[scene]), ends[scene - 1]);
+    EXPECT_LT(static_cast<uint32_t>(f.back().position), ends[scene]);
+    EXPECT_TRUE(f[f.size() / 2].picture);
+    for (size_t k = 0; k < f.size(); ++k) {
+      const bool flying = scene == kCarvedBallScene && f[k].ms - f[0].ms >= 10500 - kFrameMs;
+      ASSERT_TRUE(flying ? f[k].strip : f[k].bars)
+          << "frame " << k << " at position " << std::hex << f[k].position;
+    }
+  }
+  // The run's last pass is the end scene's refusal at 0x1F38.
+  EXPECT_GE(static_cast<uint32_t>(music.now.position), kEndSceneEnd);
+  EXPECT_LT(static_cast<uint32_t>(music.now.position), kEndSceneEnd + 4);
+}
+
+}  // namespace
