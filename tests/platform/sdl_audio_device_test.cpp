@@ -1,0 +1,48 @@
+// The SDL sound output on SDL's dummy driver, which runs the device thread
+// and its callback without hardware.
+#include "platform/sdl_audio_device.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Waits (up to two seconds) until `device` has played past `bytes`.
+bool playsPast(const AudioDevice& device, uint64_t bytes) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (device.positionBytes() <= bytes) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(SdlAudioDevice, PlaysTheRingAndCountsWholeFrames) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudioDevice device;
+  ASSERT_TRUE(device.open(44000));
+  EXPECT_EQ(device.positionBytes(), 0u);
+  std::vector<int16_t> ring(2 * 1000, 7);
+  device.play(ring.data(), 1000);
+  ASSERT_TRUE(playsPast(device, 0));
+  // Past the ring's end the count goes on.
+  ASSERT_TRUE(playsPast(device, 1000 * 4));
+  const uint64_t position = device.positionBytes();
+  EXPECT_EQ(position % 4, 0u);
+  // Play restarts the count; reset stops it.
+  device.play(ring.data(), 1000);
+  EXPECT_LT(device.positionBytes(), position);
+  device.reset();
+  const uint64_t stopped = device.positionBytes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(device.positionBytes(), stopped);
+  device.close();
+  ASSERT_TRUE(device.open(22050));  // reopening works
+  device.close();
+}
+
+}  // namespace
