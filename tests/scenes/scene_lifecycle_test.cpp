@@ -13,6 +13,7 @@
 #include "scenes/cube_scene.h"
 #include "scenes/loader_scene.h"
 #include "scenes/phrases_scene.h"
+#include "scenes/scene_kit.h"
 #include "scenes/shared_resources.h"
 #include "scenes/title_scene.h"
 #include "scenes/tunnel_scene.h"
@@ -120,6 +121,56 @@ TEST_F(SceneLifecycle, FramesEndWithTheLetterboxAndTheEdgeStripBlack) {
     }
     s.scene->finish();
   }
+}
+
+TEST_F(SceneLifecycle, SettingsEachSceneLeavesForTheNext) {
+  // The main tracer as each finish leaves it, in playing order.
+  struct Left {
+    uint32_t highlight;
+    int flareElements;
+    int gridStep;
+    bool flares;
+    bool fog;
+    uint32_t background;
+  };
+  // Start from the settings the loader gives the main tracer.
+  Tracer& main = *gMainTracer;
+  main.setHighlightThreshold(16);
+  setFiveFlares(main);
+  main.gridStep = 8;
+  main.flaresEnabled = true;
+  main.fogEnabled = true;
+  main.backgroundColor = 0x404040;
+
+  Presentation p;
+  const Left expected[] = {
+      {1, 5, 8, true, true, 0x404040},    // title: highlight threshold 1
+      {32, 1, 8, true, true, 0x404040},   // phrases: 32 and a single flare element
+      {32, 5, 8, true, true, 0x404040},   // cube: the five elements again
+      {32, 5, 4, true, false, 0x404040},  // tunnel: grid 4 and no fog stay
+      {32, 5, 8, false, true, 0},         // balls: grid 8, black fog, no flares
+  };
+  int i = 0;
+  for (const Staged& s : p.staged()) {
+    SCOPED_TRACE(s.name);
+    s.scene->start(s.startPosition, s.startMs);
+    ASSERT_TRUE(s.scene->render(s.startPosition + 0x100, s.startMs + 3000));
+    s.scene->finish();
+    const Left& e = expected[i++];
+    EXPECT_EQ(gMainTracer->highlightThreshold, e.highlight * 0x10001u);
+    EXPECT_EQ(gMainTracer->flare.elementCount, e.flareElements);
+    EXPECT_EQ(gMainTracer->gridStep, e.gridStep);
+    EXPECT_EQ(gMainTracer->flaresEnabled, e.flares);
+    EXPECT_EQ(gMainTracer->fogEnabled, e.fog);
+    EXPECT_EQ(gMainTracer->backgroundColor, e.background);
+    EXPECT_EQ(spriteCount(*gMainTracer), 0);
+    EXPECT_EQ(gMainTracer->lightCount, 0);
+    EXPECT_EQ(gMainTracer->shapeCount, s.scene == &p.phrases ? kPillarCount : 0);
+    EXPECT_EQ(gOverlayTracer->lightCount, 0);
+  }
+  // Fog the way the bouncing balls left it.
+  EXPECT_FLOAT_EQ(gMainTracer->fogFar, 500.0f);
+  EXPECT_FLOAT_EQ(gMainTracer->fogScale, 0.002f);
 }
 
 TEST_F(SceneLifecycle, TitleDipsToBlackAtTheFadeCentres) {
