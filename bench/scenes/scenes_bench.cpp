@@ -12,7 +12,12 @@
 #include <memory>
 
 #include "scenes/bouncing_balls_scene.h"
+#include "scenes/carved_ball_scene.h"
+#include "scenes/credits_scene.h"
 #include "scenes/cube_scene.h"
+#include "scenes/end_scene.h"
+#include "scenes/fountain_scene.h"
+#include "scenes/greetings_scene.h"
 #include "scenes/loader_scene.h"
 #include "scenes/phrases_scene.h"
 #include "scenes/shared_resources.h"
@@ -43,7 +48,13 @@ const SceneCase kCases[] = {
     {"cube", {0x0A00, 51113}, {{0x0A15, 53113}, {0x0A3E, 57104}, {0x0B28, 61112}}},
     {"tunnel", {0x0C00, 63311}, {{0x0C0A, 64311}, {0x0D1E, 69299}, {0x0F13, 74306}}},
     {"balls", {0x1000, 75527}, {{0x100A, 76527}, {0x1214, 83527}, {0x131D, 87517}}},
+    {"greetings", {0x1400, 89250}, {{0x140A, 90246}, {0x143E, 95234}, {0x1533, 100240}}},
+    {"fountain", {0x1600, 101463}, {{0x1615, 103460}, {0x180E, 110460}, {0x1A02, 118460}}},
+    {"carved ball", {0x1B00, 121282}, {{0x1B0A, 122281}, {0x1B3E, 127268}, {0x1C33, 132274}}},
+    {"credits", {0x1D00, 133498}, {{0x1D0A, 134494}, {0x1D34, 138484}, {0x1E28, 143491}}},
+    {"end", {0x1F00, 145693}, {{0x1F03, 145976}, {0x1F14, 147688}, {0x1F34, 150681}}},
 };
+constexpr int kSceneCases = static_cast<int>(sizeof(kCases) / sizeof(kCases[0]));
 
 struct Scenes {
   TitleScene title;
@@ -51,7 +62,13 @@ struct Scenes {
   CubeScene cube;
   TunnelScene tunnel;
   BouncingBallsScene balls;
-  Scene* inOrder[5] = {&title, &phrases, &cube, &tunnel, &balls};
+  GreetingsScene greetings;
+  FountainScene fountain;
+  CarvedBallScene carved;
+  CreditsScene credits;
+  EndScene ending;
+  Scene* inOrder[kSceneCases] = {&title,     &phrases,  &cube,   &tunnel,  &balls,
+                                 &greetings, &fountain, &carved, &credits, &ending};
 };
 
 // The loader's work once per process: textures and stills.
@@ -96,7 +113,7 @@ void BM_Scene(benchmark::State& state) {
 }
 
 void sceneArgs(benchmark::internal::Benchmark* b) {
-  for (int scene = 0; scene < 5; ++scene) {
+  for (int scene = 0; scene < kSceneCases; ++scene) {
     for (int point = 0; point < 3; ++point) {
       for (int twoByTwo = 0; twoByTwo < 2; ++twoByTwo) b->Args({scene, point, twoByTwo});
     }

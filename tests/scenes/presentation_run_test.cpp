@@ -124,6 +124,9 @@ TEST(PresentationRun, ElevenScenesTakeOverAtTheirEndPositionsAndTheLastEndsTheRu
   EXPECT_EQ(shell.sceneIndex(), kSceneCount) << "the run did not end after the last scene";
   ASSERT_LT(music.clockMs, timeline.back().ms) << "the song ended before the presentation";
   shell.shutdown();
+  // The presentation keeps its scenes until the process ends; the test
+  // gives them back.
+  for (int32_t i = 0; i < shell.scenes.count(); ++i) delete shell.scenes[i];
 
   const uint32_t ends[kSceneCount] = {0,          kTitleEnd,      kPhrasesEnd,   kCubeEnd,
                                       kTunnelEnd, kBouncingBallsEnd, kGreetingsEnd, kFountainEnd,
