@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "platform/png_writer.h"
 
 namespace {
 
@@ -56,6 +55,8 @@ bool PngDirectoryOutput::begin(std::string* error) {
     return false;
   }
   active_ = true;
+  encoder_ = std::make_unique<PngEncoderPool>(format_.width, format_.height, format_.scale,
+                                              PngEncoderPool::defaultWorkers());
   if (!audio_.open(temporary_ + "/audio.wav", format_.sampleRate)) {
     *error = "cannot write '" + temporary_ + "/audio.wav'";
     discard();
@@ -66,13 +67,9 @@ bool PngDirectoryOutput::begin(std::string* error) {
 
 bool PngDirectoryOutput::writeFrame(const uint32_t* frame) {
   if (failed_ || !active_) return false;
-  const std::string path = temporary_ + "/" + frameName(frames_);
   // Counted before writing, so a half-written frame is removed too.
-  ++frames_;
-  if (!writePngRgb(path.c_str(), frame, format_.width, format_.height, format_.width,
-                   format_.scale, 1)) {
-    failed_ = true;
-  }
+  const std::string path = temporary_ + "/" + frameName(frames_++);
+  if (!encoder_->submit(frame, path)) failed_ = true;
   return !failed_;
 }
 
@@ -82,7 +79,9 @@ void PngDirectoryOutput::writeFrames(const int16_t* samples, uint32_t frames) {
 
 bool PngDirectoryOutput::commit(std::string* error) {
   if (!active_) return false;
-  if (!audio_.finish() || failed_) {
+  const bool framesWritten = encoder_->drain();
+  encoder_.reset();
+  if (!audio_.finish() || !framesWritten || failed_) {
     *error = "writing into '" + temporary_ + "' failed (disk full?)";
     discard();
     return false;
@@ -101,6 +100,7 @@ bool PngDirectoryOutput::commit(std::string* error) {
 
 void PngDirectoryOutput::discard() {
   if (!active_) return;
+  encoder_.reset();  // every queued frame is written before the files go
   audio_.finish();
   ::unlink((temporary_ + "/audio.wav").c_str());
   for (uint32_t i = 0; i < frames_; ++i) ::unlink((temporary_ + "/" + frameName(i)).c_str());

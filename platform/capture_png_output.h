@@ -1,8 +1,12 @@
 // Capture into a new directory: frame-000000.png, frame-000001.png, ...
-// (enlarged by the format's scale) and audio.wav.
+// (enlarged by the format's scale) and audio.wav. Frames are encoded on
+// worker threads.
 #pragma once
 
+#include <memory>
+
 #include "platform/capture_output.h"
+#include "platform/png_encoder_pool.h"
 #include "platform/wav_writer.h"
 
 class PngDirectoryOutput : public CaptureOutput {
@@ -16,7 +20,7 @@ class PngDirectoryOutput : public CaptureOutput {
   void writeFrames(const int16_t* samples, uint32_t frames) override;
   bool commit(std::string* error) override;
   void discard() override;
-  bool failed() const override { return failed_; }
+  bool failed() const override { return failed_ || (encoder_ && encoder_->failed()); }
   uint64_t outputBytes() const override { return bytes_; }
 
   static std::string frameName(uint32_t index);
@@ -26,6 +30,7 @@ class PngDirectoryOutput : public CaptureOutput {
   CaptureFormat format_;
   std::string temporary_;
   WavWriter audio_;
+  std::unique_ptr<PngEncoderPool> encoder_;
   uint32_t frames_ = 0;
   uint64_t bytes_ = 0;
   bool failed_ = false;

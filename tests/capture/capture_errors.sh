@@ -27,19 +27,27 @@ expect 1 "missing directory (PNG)" "$lumvora" --test-pattern --capture "$work/mi
 expect 1 "unwritable place" "$lumvora" --test-pattern --capture /proc/lumvora-frames
 expect 1 "no ffmpeg" env PATH="$work/none" "$lumvora" --test-pattern --capture "$work/out.mp4"
 
-# Ctrl-C in the middle of a video capture of the presentation.
-"$lumvora" --capture "$work/out.mp4" 2>"$logs/interrupt.log" &
-pid=$!
-sleep 3
-kill -0 "$pid" 2>/dev/null || fail "the capture ended before the interrupt: $(cat "$logs/interrupt.log")"
-encoder=$(ps -o pid= --ppid "$pid" | tr -d ' ')
-kill -INT "$pid"
-wait "$pid"
-rc=$?
-pid=""
-log=$(cat "$logs/interrupt.log")
-[ "$rc" = 130 ] || fail "Ctrl-C: exit code $rc, not 130 ($log)"
-[ -z "$(ls -A "$work")" ] || fail "Ctrl-C: left $(ls -A "$work")"
-[ -n "$encoder" ] && kill -0 "$encoder" 2>/dev/null && fail "Ctrl-C: ffmpeg still runs"
-case $log in *interrupted*) ;; *) fail "Ctrl-C: no message ($log)" ;; esac
+# Ctrl-C in the middle of a capture of the presentation: TARGET is a video
+# file (ffmpeg must be gone too) or a directory of frames.
+interrupt() {
+  local target=$work/$1 children log rc
+  "$lumvora" --capture "$target" 2>"$logs/interrupt.log" &
+  pid=$!
+  sleep 3
+  kill -0 "$pid" 2>/dev/null || fail "$1: the capture ended before the interrupt: $(cat "$logs/interrupt.log")"
+  children=$(ps -o pid= --ppid "$pid" | tr -d ' ')
+  kill -INT "$pid"
+  wait "$pid"
+  rc=$?
+  pid=""
+  log=$(cat "$logs/interrupt.log")
+  [ "$rc" = 130 ] || fail "$1: Ctrl-C gave exit code $rc, not 130 ($log)"
+  [ -z "$(ls -A "$work")" ] || fail "$1: Ctrl-C left $(ls -A "$work")"
+  for child in $children; do
+    kill -0 "$child" 2>/dev/null && fail "$1: Ctrl-C left process $child running"
+  done
+  case $log in *interrupted*) ;; *) fail "$1: Ctrl-C gave no message ($log)" ;; esac
+}
+interrupt out.mp4
+interrupt frames
 echo "capture_errors: every failure gave one line and left nothing"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/capture_png_output.h"
+#include "platform/png_encoder_pool.h"
 #include "platform/capture_video_output.h"
 
 namespace {
@@ -176,6 +177,41 @@ TEST(PngDirectoryOutput, AnEmptyDirectoryIsReplaced) {
   ASSERT_TRUE(out.commit(&error)) << error;
   EXPECT_TRUE(fs::exists(dir.path() + "/frames/frame-000000.png"));
   EXPECT_EQ(dir.entries(), std::set<std::string>{"frames"});
+}
+
+// More frames than slots, from two workers: every file is written with its
+// own frame (the first pixel's red byte tells which), none is lost.
+TEST(PngEncoderPool, WritesEveryQueuedFrame) {
+  TempDir dir;
+  PngEncoderPool pool(320, 240, 1, 2);
+  std::vector<uint32_t> frame(320 * 240);
+  for (uint32_t i = 0; i < 12; ++i) {
+    std::fill(frame.begin(), frame.end(), i << 16);
+    ASSERT_TRUE(pool.submit(frame.data(), dir.path() + "/" + PngDirectoryOutput::frameName(i)));
+  }
+  ASSERT_TRUE(pool.drain());
+  EXPECT_EQ(dir.entries().size(), 12u);
+  for (uint32_t i = 0; i < 12; ++i) {
+    const auto png = readFile(dir.path() + "/" + PngDirectoryOutput::frameName(i));
+    ASSERT_GT(png.size(), 33u) << i;
+    EXPECT_EQ(be32(png, 16), 320u);
+    // The pixels themselves are compressed; equal frames give equal files.
+    std::fill(frame.begin(), frame.end(), i << 16);
+    PngEncoderPool single(320, 240, 1, 1);
+    const std::string again = dir.path() + "/again.png";
+    ASSERT_TRUE(single.submit(frame.data(), again));
+    ASSERT_TRUE(single.drain());
+    EXPECT_EQ(readFile(again), png) << i;
+  }
+}
+
+TEST(PngEncoderPool, AFailedWriteIsReported) {
+  PngEncoderPool pool(320, 240, 1, 1);
+  std::vector<uint32_t> frame(320 * 240, 0);
+  pool.submit(frame.data(), "/nonexistent-dir/frame.png");
+  EXPECT_FALSE(pool.drain());
+  EXPECT_TRUE(pool.failed());
+  EXPECT_FALSE(pool.submit(frame.data(), "/tmp/never-written.png"));
 }
 
 TEST(VideoFileOutput, EncoderArguments) {
