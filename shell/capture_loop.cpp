@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
+bool CaptureDisplay::open(int32_t width, int32_t height) {
+  black_.assign(static_cast<size_t>(width) * height, 0);
+  return true;
+}
+
 void CaptureDisplay::present(const uint32_t* frame) {
-  if (output_.writeFrame(frame)) ++frames_;
+  // Every pass writes a frame, so frame i stays at time i / fps.
+  if (output_.writeFrame(frame ? frame : black_.data())) ++frames_;
 }
 
 WindowMessage CaptureDisplay::pollMessage() {

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <vector>
 
 #include "platform/capture_audio_device.h"
 #include "platform/capture_output.h"
@@ -18,7 +19,7 @@ class CaptureDisplay : public Display {
   CaptureDisplay(CaptureOutput& output, const volatile std::sig_atomic_t& stop)
       : output_(output), stop_(stop) {}
 
-  bool open(int32_t, int32_t) override { return true; }
+  bool open(int32_t width, int32_t height) override;
   void present(const uint32_t* frame) override;
   void close() override {}
   WindowMessage pollMessage() override;
@@ -28,6 +29,7 @@ class CaptureDisplay : public Display {
  private:
   CaptureOutput& output_;
   const volatile std::sig_atomic_t& stop_;
+  std::vector<uint32_t> black_;  // shown for a scene without an output
   int64_t frames_ = 0;
 };
 

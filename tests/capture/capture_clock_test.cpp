@@ -168,4 +168,19 @@ TEST(CaptureClock, StopEndsAfterTheCurrentFrame) {
   EXPECT_EQ(output.frames.size(), 6u);
 }
 
+// A scene that names no output still gives a (black) frame for its pass.
+TEST(CaptureDisplay, WritesBlackForAMissingOutput) {
+  MemoryOutput output;
+  volatile std::sig_atomic_t stop = 0;
+  CaptureDisplay display(output, stop);
+  ASSERT_TRUE(display.open(320, 240));
+  const uint32_t frame[3] = {1, 2, 3};
+  display.present(frame);
+  display.present(nullptr);
+  EXPECT_EQ(display.frames(), 2);
+  ASSERT_EQ(output.frames.size(), 2u);
+  EXPECT_EQ(output.frames[0], (std::array<uint32_t, 3>{1, 2, 3}));
+  EXPECT_EQ(output.frames[1], (std::array<uint32_t, 3>{0, 0, 0}));
+}
+
 }  // namespace
