@@ -90,6 +90,16 @@ TitleSpotTargets titleSpotTargets(float m) {
           {(b + 1.0f) * 25.0f, kTitleSpotTargetHeight, a + 50.0f}};
 }
 
+void addTitleRing(Tracer& tracer, float m) {
+  for (int i = 0; i < kTitleRingSprites; ++i) {
+    const float theta = static_cast<float>(i) * 2.0f * 0.0245436921875f + m * 0.0001f;
+    const float jx = (randomUnit() - 0.5f) * 10.0f;
+    const float jz = (randomUnit() - 0.5f) * 10.0f;
+    const Vec3 p{jx + 50.0f * std::cos(theta), 20.0f, jz + 50.0f * (std::sin(theta) + 1.0f)};
+    tracer.addSprite(20.0f, p, {}, {}, sceneTexture(16), 28, 28);
+  }
+}
+
 TitleScene::TitleScene() {
   eyeTrack.setKeys(kEyeKeys);
   targetTrack.setKeys(kTargetKeys);
@@ -153,16 +163,6 @@ void TitleScene::start(int32_t, int32_t milliseconds) {
   startSceneClock(*this, milliseconds, startTime);
 }
 
-void TitleScene::addSpriteRing(float m) {
-  for (int i = 0; i < kTitleRingSprites; ++i) {
-    const float theta = static_cast<float>(i) * 2.0f * 0.0245436921875f + m * 0.0001f;
-    const float jx = (randomUnit() - 0.5f) * 10.0f;
-    const float jz = (randomUnit() - 0.5f) * 10.0f;
-    const Vec3 p{jx + 50.0f * std::cos(theta), 20.0f, jz + 50.0f * (std::sin(theta) + 1.0f)};
-    gMainTracer->addSprite(20.0f, p, {}, {}, sceneTexture(16), 28, 28);
-  }
-}
-
 bool TitleScene::render(int32_t position, int32_t milliseconds) {
   if (positionReached(position, kTitleEnd)) return false;
   const float t = static_cast<float>(milliseconds) * 0.001f;
@@ -179,7 +179,7 @@ bool TitleScene::render(int32_t position, int32_t milliseconds) {
 
   // The same seed every frame: the ring's jitter repeats.
   seedRandom(kTitleSeed);
-  if (positionReached(position, kTitleRingFrom)) addSpriteRing(m);
+  if (positionReached(position, kTitleRingFrom)) addTitleRing(*gMainTracer, m);
 
   gMainTracer->render(gFrame);
   gMainTracer->clearSprites();

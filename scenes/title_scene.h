@@ -40,6 +40,13 @@ struct TitleSpotTargets {
 };
 TitleSpotTargets titleSpotTargets(float m);
 
+class Tracer;
+// The ring of kTitleRingSprites glows at height 20 around (0, 20, 50),
+// turned by 0.1 radian per second of play time m (milliseconds); each
+// sprite is jittered in x and z by two numbers of the shared random
+// sequence, x first.
+void addTitleRing(Tracer& tracer, float m);
+
 class TitleScene : public Scene {
  public:
   TitleScene();
@@ -65,6 +72,5 @@ class TitleScene : public Scene {
   float startTime = 0.0f;
 
  private:
-  void addSpriteRing(float m);
   void deleteObjects();
 };

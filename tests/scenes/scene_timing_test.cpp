@@ -7,7 +7,11 @@
 
 #include "scenes/phrases_scene.h"
 #include "scenes/scene_kit.h"
+#include "scenes/shared_resources.h"
 #include "scenes/title_scene.h"
+#include "texgen/random.h"
+#include "tracer/sprite.h"
+#include "tracer/tracer.h"
 
 namespace {
 
@@ -195,6 +199,72 @@ TEST(PhrasesMotion, CuttersCircleTheLensAndTheSourceCirclesTheScene) {
   const CutterPlaces start = phrasesCutters(0.0f);  // a = -30 degrees
   EXPECT_NEAR(start.a.x, 25.980762f, 1e-4f);
   EXPECT_NEAR(start.a.z, 35.0f, 1e-4f);
+}
+
+// Sprites as the title's ring and the fountains add them, on a tracer of
+// their own; the random numbers come from a copy of the shared sequence.
+struct SpriteTable : testing::Test {
+  Tracer tracer{320, 240};
+  RandomState expected;
+  void seedBoth(uint32_t seed) {
+    seedRandom(seed);
+    seedRandom(expected, seed);
+  }
+  float nextUnit() { return static_cast<float>(nextRandom(expected)) / 32767.0f; }
+  void expectStill(const Sprite& s) {
+    EXPECT_FLOAT_EQ(s.life, 20.0f);
+    EXPECT_FLOAT_EQ(s.lifeSpan, 20.0f);
+    EXPECT_EQ(s.texture, sceneTexture(16));
+    EXPECT_EQ(s.regionWidth, 28);
+    EXPECT_EQ(s.regionHeight, 28);
+  }
+};
+
+TEST_F(SpriteTable, TitleRingJitteredXFirstAndTurningWithPlayTime) {
+  for (float m : {0.0f, 14000.0f}) {
+    SCOPED_TRACE(m);
+    tracer.clearSprites();
+    seedBoth(kTitleSeed);
+    addTitleRing(tracer, m);
+    for (int i = 0; i < kTitleRingSprites; ++i) {
+      ASSERT_NE(tracer.sprites[i], nullptr) << i;
+      const Sprite& s = *tracer.sprites[i];
+      const float theta = static_cast<float>(i) * 2.0f * 0.0245436921875f + m * 0.0001f;
+      const float jx = (nextUnit() - 0.5f) * 10.0f;
+      const float jz = (nextUnit() - 0.5f) * 10.0f;
+      EXPECT_EQ(s.position, (Vec3{jx + 50.0f * std::cos(theta), 20.0f,
+                                  jz + 50.0f * (std::sin(theta) + 1.0f)}))
+          << i;
+      EXPECT_LE(std::fabs(s.position.x - 50.0f * std::cos(theta)), 5.0f);
+      EXPECT_EQ(s.velocity, (Vec3{0.0f, 0.0f, 0.0f}));
+      EXPECT_EQ(s.acceleration, (Vec3{0.0f, 0.0f, 0.0f}));
+      expectStill(s);
+    }
+    EXPECT_EQ(tracer.sprites[kTitleRingSprites], nullptr);
+  }
+}
+
+TEST_F(SpriteTable, FountainsRiseAroundTenUnderGravity) {
+  const Vec3 source = phrasesFountainSource(41000.0f);
+  seedBoth(777);
+  addFountainSprites(tracer, source);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_NE(tracer.sprites[i], nullptr) << i;
+    const Sprite& s = *tracer.sprites[i];
+    const float r1 = nextUnit();
+    const float r2 = nextUnit();
+    const float r3 = nextUnit();
+    EXPECT_EQ(s.position, source);
+    EXPECT_EQ(s.velocity,
+              (Vec3{(r1 - 0.5f) * 5.0f, (r2 - 0.5f) * 5.0f + 10.0f, (r3 - 0.5f) * 5.0f}))
+        << i;
+    EXPECT_GE(s.velocity.y, 7.5f);
+    EXPECT_LE(s.velocity.y, 12.5f);
+    EXPECT_EQ(s.acceleration, (Vec3{0.0f, -9.8f, 0.0f}));
+    expectStill(s);
+  }
+  EXPECT_EQ(tracer.sprites[5], nullptr);
+  EXPECT_EQ(nextRandom(), nextRandom(expected));  // exactly 15 numbers drawn
 }
 
 }  // namespace
