@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float kInv16383 = 1.0f / 16383.0f;
 constexpr float kInv32767 = 1.0f / 32767.0f;
 constexpr float kAlmostOne = 0.99999f;
 
@@ -41,18 +40,20 @@ float limitFractal(float v) {
 }
 
 // Midpoint displacement on a wrapping grid; the order of the random draws
-// is part of the result.
+// is part of the result. The means are floats; the displacement and its sum
+// with the mean are double, rounded once into the grid.
 void fractal(uint8_t roughness, uint8_t seed, float* g, RandomState& random) {
   seedRandom(random, seed);
-  const float r = float(roughness) * 0.25f;
+  const double r = roughness * 0.25;
   auto at = [g](int x, int y) -> float& { return g[planeIndex(x, y)]; };
-  auto displaced = [&](float mean, float scale) {
-    return limitFractal(mean + r * float(16383 - nextRandom(random)) * scale * kInv16383);
+  auto displaced = [&](float mean, double scale) {
+    const double noise = r * (16383 - nextRandom(random)) * scale * (1.0 / 16383);
+    return limitFractal(float(mean + noise));
   };
   g[0] = 0.5f;
   for (int a = kPlaneSize; a >= 2; a /= 2) {
     const int h = a / 2;
-    const float scale = float(a) / 256.0f;
+    const double scale = a / 256.0;
     for (int y = 0; y < kPlaneSize; y += a) {
       for (int x = h; x < kPlaneSize; x += a) {
         at(x, y) = displaced((at(x - h, y) + at(x + h, y)) * 0.5f, scale);
@@ -75,16 +76,16 @@ void noise(uint8_t seed, float* values, RandomState& random) {
   for (int i = 0; i < kPlanePixels; ++i) values[i] = float(nextRandom(random)) * kInv32767;
 }
 
-// Square or plain distance from the centre, scaled by 128 / p2.
+// Square or plain distance from the centre, scaled by 128 / p2, in double
+// and rounded once.
 void radial(bool square, uint8_t p2, float* values) {
-  const float scale = 128.0f / float(p2);
+  const double scale = 128.0 / p2;
   for (int y = 0; y < kPlaneSize; ++y) {
     const int dy = y - 128;
     for (int x = 0; x < kPlaneSize; ++x) {
       const int dx = x - 128;
       const int d2 = dx * dx + dy * dy;
-      const float v = square ? scale * (float(d2) / 16384.0f)
-                             : scale * (std::sqrt(float(d2)) / 128.0f);
+      const float v = float(square ? scale * (d2 / 16384.0) : scale * (std::sqrt(double(d2)) / 128.0));
       values[planeIndex(x, y)] = v >= kAlmostOne ? kAlmostOne : v;
     }
   }

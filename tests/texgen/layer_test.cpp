@@ -175,9 +175,78 @@ TEST_F(Layer, FractalKeepsItsOriginAndDrawsOneValuePerOtherPixel) {
   for (int i = 1; i < kPlanePixels - 1; ++i) nextRandom(expected);
   EXPECT_EQ(random.state, expected.state);
   // The first draw displaces (128, 0): 0.5 + 10 * (16383 - first) / 16383.
-  float v = 0.5f + 10.0f * float(16383 - first) * (1.0f / 16383.0f);
+  float v = float(0.5 + 10.0 * (16383 - first) * (1.0 / 16383));
   v = v >= 1.0f ? 0.99999f : (v < 0.0f ? 0.0f : v);
   EXPECT_EQ(c.red[planeIndex(128, 0)], uint8_t(v * 255.0f));
+}
+
+// Pattern values before the gradient.
+std::vector<float> patternValues(uint8_t type, uint8_t p1, uint8_t p2, uint8_t p3 = 1) {
+  TextureLayer l;
+  l.patternType = type;
+  l.patternParams[0] = p1;
+  l.patternParams[1] = p2;
+  l.patternParams[2] = p3;
+  std::vector<float> values(kPlanePixels);
+  RandomState random;
+  renderPattern(l, values.data(), random);
+  return values;
+}
+
+TEST_F(Layer, FractalDrawsItsFirstTwoLevelsInOrder) {
+  // Texture 02's fractal(4, 1). Each point is the float mean of its row (0),
+  // column (1) or diagonal (2) neighbours at half the level size, plus the
+  // displacement r * (16383 - draw) * a / 256 / 16383 in double.
+  struct Point {
+    int x, y, a, kind;
+  };
+  const Point order[] = {
+      {128, 0, 256, 0},  {0, 128, 256, 1},   {128, 128, 256, 2}, {64, 0, 128, 0},
+      {192, 0, 128, 0},  {64, 128, 128, 0},  {192, 128, 128, 0}, {0, 64, 128, 1},
+      {128, 64, 128, 1}, {64, 64, 128, 2},   {192, 64, 128, 2},  {0, 192, 128, 1},
+      {128, 192, 128, 1}, {64, 192, 128, 2}, {192, 192, 128, 2}};
+  const std::vector<float> got = patternValues(kFractal, 1, 4, 1);
+  std::vector<float> grid(kPlanePixels, 0.0f);
+  auto at = [&grid](int x, int y) { return grid[planeIndex(x, y)]; };
+  grid[0] = 0.5f;
+  RandomState draws;
+  seedRandom(draws, 1);
+  for (const Point& p : order) {
+    const int h = p.a / 2;
+    float mean;
+    if (p.kind == 0) {
+      mean = (at(p.x - h, p.y) + at(p.x + h, p.y)) * 0.5f;
+    } else if (p.kind == 1) {
+      mean = (at(p.x, p.y - h) + at(p.x, p.y + h)) * 0.5f;
+    } else {
+      mean = (at(p.x - h, p.y - h) + at(p.x + h, p.y - h) + at(p.x - h, p.y + h) +
+              at(p.x + h, p.y + h)) * 0.25f;
+    }
+    const double noise = 1.0 * (16383 - nextRandom(draws)) * (p.a / 256.0) * (1.0 / 16383);
+    float v = float(mean + noise);
+    v = v >= 1.0f ? 0.99999f : (v < 0.0f ? 0.0f : v);
+    grid[planeIndex(p.x, p.y)] = v;
+    EXPECT_EQ(got[planeIndex(p.x, p.y)], v) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(Layer, RadialPatternsScaleInDoubleAndRoundOnce) {
+  for (uint8_t type : {kRadialSquare, kRadialDistance}) {
+    for (uint8_t p2 : {20, 60, 160}) {
+      const std::vector<float> got = patternValues(type, 1, p2);
+      int bad = 0;
+      for (int y = 0; y < kPlaneSize; ++y) {
+        for (int x = 0; x < kPlaneSize; ++x) {
+          const int d2 = (x - 128) * (x - 128) + (y - 128) * (y - 128);
+          const double r = type == kRadialSquare ? d2 / 16384.0 : std::sqrt(double(d2)) / 128.0;
+          float v = float(128.0 / p2 * r);
+          if (v >= 0.99999f) v = 0.99999f;
+          bad += got[planeIndex(x, y)] != v;
+        }
+      }
+      EXPECT_EQ(bad, 0) << "type " << int(type) << " p2 " << int(p2);
+    }
+  }
 }
 
 TEST_F(Layer, FractalIsRepeatableAndDependsOnItsSeed) {
