@@ -30,7 +30,8 @@ TEST_P(OutputSettingsTest, DerivesBlockRingAndRamp) {
 INSTANTIATE_TEST_SUITE_P(Rates, OutputSettingsTest,
                          ::testing::Values(SettingsCase{44000, 880, 88000, 100, 127},
                                            SettingsCase{22050, 444, 44400, 100, 64},
-                                           SettingsCase{48000, 960, 96000, 100, 139}), CaseName());
+                                           SettingsCase{48000, 960, 96000, 100, 139}),
+                         CaseName());
 
 // A sample of given frames, prepared as the loader does: spare frames
 // after the data, the frame after the loop set for interpolation.

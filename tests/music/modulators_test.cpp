@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PeriodCase{true, 48, -128, 4672, int32_t(8363.0 * std::pow(2.0, double(-64.0f * (1.0f / 768.0f))))},
                       PeriodCase{false, 48, 0, 1712, 8362},   // 14317056 / 1712
                       PeriodCase{false, 60, 0, 856, 16725},
-                      PeriodCase{false, 0, -16, 27584, 519}), CaseName());  // note 0: a negative finetune uses the step to the note above
+                      PeriodCase{false, 0, -16, 27584, 519}),  // note 0: a negative finetune uses the step to the note above
+                         CaseName());
 
 TEST(ModulatorsTest, AmigaFinetuneMovesTowardsTheNeighbourNote) {
   int32_t base = noteToPeriod(48, 0);
@@ -229,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VibratoTest,
                                            VibratoCase{0, 8, 16, -60},    // sine peak: 255
                                            VibratoCase{0, 15, 0, 0},      // sine at 0
                                            VibratoCase{1, 15, 8, -28},    // ramp: 64 * 15 >> 5 = 30
-                                           VibratoCase{1, 15, -8, 28}), CaseName());  // 255 - 192 = 63
+                                           VibratoCase{1, 15, -8, 28}),  // 255 - 192 = 63
+                         CaseName());
 
 struct AutoVibratoCase {
   uint8_t type;

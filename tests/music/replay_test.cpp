@@ -261,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VolumeSlideTest,
                                            SlideCase{0x0A, 0x0F, 0},    // limited to 0
                                            SlideCase{0x0E, 0xA5, 37},   // fine up, first tick
                                            SlideCase{0x0E, 0xB5, 27},   // fine down
-                                           SlideCase{0x0C, 0x50, 64}), CaseName());  // set volume, at most 64
+                                           SlideCase{0x0C, 0x50, 64}),  // set volume, at most 64
+                         CaseName());
 
 TEST(ReplayTest, SampleOffsetBeyondTheLoopEndSilencesTheChannel) {
   XmSong song = basicSong(2, {4}, {0});
@@ -320,6 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TempoTest,
                          ::testing::Values(TempoCase{125, 44000, 880}, TempoCase{148, 44000, 743},
                                            TempoCase{32, 44000, 3437}, TempoCase{125, 22050, 441},
                                            TempoCase{0, 44000, 110000},  // a header tempo of 0
-                                           TempoCase{255, 100, 1}), CaseName());     // never a tick of no frames
+                                           TempoCase{255, 100, 1}),     // never a tick of no frames
+                         CaseName());
 
 }  // namespace
