@@ -128,6 +128,38 @@ TEST_F(DirectionalBlur, AveragesAlongTheStepAndWraps) {
   }
 }
 
+TEST_F(DirectionalBlur, FollowsFractionalStepsWithOneWrapPerSample) {
+  const DirectionTable& t = directionTable();
+  for (int d = 0; d < 255; ++d) {
+    ASSERT_EQ(t.x[d], float(std::cos(double(d * kAngleStep)))) << d;
+    ASSERT_EQ(t.y[d], float(std::sin(double(d * kAngleStep)))) << d;
+  }
+  auto wrap = [](float c) { return c < 0 ? c + 256 : (c >= 256 ? c - 256 : c); };
+  for (uint8_t direction : {32, 100, 160, 224}) {
+    const uint8_t samples = 9;
+    const ColorPlane out = blur(direction, samples);
+    int bad = 0;
+    for (int y = 0; y < kPlaneSize; ++y) {
+      for (int x = 0; x < kPlaneSize; ++x) {
+        float px = float(x), py = float(y);
+        uint32_t r = 0, g = 0, b = 0;
+        for (int k = 0; k < samples; ++k) {
+          px = wrap(px);
+          py = wrap(py);
+          const uint32_t c = colors[planeIndex(int(px), int(py))];
+          r += c >> 16 & 0xFF;
+          g += c >> 8 & 0xFF;
+          b += c & 0xFF;
+          px += t.x[direction];
+          py += t.y[direction];
+        }
+        bad += out[planeIndex(x, y)] != ((r / samples) << 16 | (g / samples) << 8 | (b / samples));
+      }
+    }
+    EXPECT_EQ(bad, 0) << "direction " << int(direction);
+  }
+}
+
 TEST_F(DirectionalBlur, ZeroSamplesDoNothing) { EXPECT_EQ(blur(0, 0), colors); }
 
 }  // namespace

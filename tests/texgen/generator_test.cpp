@@ -139,7 +139,7 @@ TEST(Generator, HeightMapIsTheMeanOfAlphaAndTheColourChannels) {
     const uint32_t c = texture[i];
     EXPECT_EQ(c >> 24, 0u);
     const int dx = (i & 0xFF) - 128, dy = (i >> 8) - 128;
-    float v = (128.0f / 60.0f) * (float(dx * dx + dy * dy) / 16384.0f);
+    float v = float(128.0 / 60 * ((dx * dx + dy * dy) / 16384.0));
     if (v >= 0.99999f) v = 0.99999f;
     const uint32_t alpha = gradient.lookup(v) >> 24;
     ASSERT_EQ(height[i], (alpha + (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) >> 2) << i;

@@ -230,6 +230,30 @@ TEST_F(Layer, FractalDrawsItsFirstTwoLevelsInOrder) {
   }
 }
 
+TEST_F(Layer, SinePlasmaFollowsItsFormulaAtEveryPixel) {
+  const uint8_t sets[][7] = {{1, 180, 117, 120, 205, 165, 72}, {2, 50, 50, 50, 50, 0, 0},
+                             {3, 255, 7, 0, 64, 255, 1}};
+  for (const auto& p : sets) {
+    TextureLayer l;
+    l.patternType = kSinePlasma;
+    std::copy(p, p + 7, l.patternParams);
+    std::vector<float> got(kPlanePixels);
+    RandomState unused;
+    renderPattern(l, got.data(), unused);
+    int bad = 0;
+    for (int y = 0; y < kPlaneSize; ++y) {
+      for (int x = 0; x < kPlaneSize; ++x) {
+        const float X = p[0] * x * kAngleStep, Y = p[0] * y * kAngleStep;
+        const float v =
+            float(p[2] / 64.0 * std::sin(Y + p[5] * kAngleStep + p[1] / 64.0 * std::sin(double(X))) +
+                  p[4] / 64.0 * std::sin(X + p[6] * kAngleStep + p[3] / 64.0 * std::sin(double(Y))));
+        bad += got[planeIndex(x, y)] != v;
+      }
+    }
+    EXPECT_EQ(bad, 0) << "p1 " << int(p[0]);
+  }
+}
+
 TEST_F(Layer, RadialPatternsScaleInDoubleAndRoundOnce) {
   for (uint8_t type : {kRadialSquare, kRadialDistance}) {
     for (uint8_t p2 : {20, 60, 160}) {

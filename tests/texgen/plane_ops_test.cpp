@@ -308,6 +308,53 @@ TEST_F(PlaneOps, WarpIsTheSameForEveryChannelAndParameterChange) {
   EXPECT_EQ(apply(kWarp, rampPlane(), 5), first);
 }
 
+// Warp's step 3 at the sample centre (cx, cy) with fractions fx, fy.
+uint8_t literalSample(const BytePlane& old, int cx, int cy, float fx, float fy) {
+  auto c = [&](int i, int j) { return float(old[planeIndex(cx + i, cy + j)]); };
+  return uint8_t(0.5f * (((1 - fx) * c(-1, -1) + fx * c(1, -1)) * (1 - fy) +
+                         ((1 - fx) * c(-1, 1) + fx * c(1, 1)) * fy + c(0, 0)));
+}
+
+uint8_t literalWarp(const BytePlane& old, int x, int y, int p) {
+  const float X = x * kAngleStep, Y = y * kAngleStep;
+  const double s1 = std::sin(X + 10.0 / 69 * std::sin(Y + 2.0 / 15 * std::sin(double(X))));
+  const double s2 = std::sin(Y + 10.0 / 53 * std::sin(double(X)));
+  const double theta = (s1 + s2) * 6.283185;
+  const float dx = float(p * std::cos(theta)), dy = float(p * std::sin(theta));
+  const int ix = int(dx), iy = int(dy);
+  return literalSample(old, x + ix, y + iy, std::fabs(dx - ix), std::fabs(dy - iy));
+}
+
+uint8_t literalTwirl(const BytePlane& old, int x, int y, int p) {
+  const int dx = x - 128, dy = y - 128;
+  const float r = std::sqrt(float(dx * dx + dy * dy));
+  if (r >= 128) return old[planeIndex(x, y)];
+  const float theta = (128 - r) * (1.0f / 128) * p * 0.15915495f;
+  const double c = std::cos(double(theta)), s = std::sin(double(theta));
+  const float cx = float(dx * c + dy * s + 128), cy = float(dy * c - dx * s + 128);
+  const int ix = int(cx), iy = int(cy);
+  return literalSample(old, ix, iy, std::fabs(cx - ix), std::fabs(cy - iy));
+}
+
+TEST_F(PlaneOps, WarpAndTwirlFollowTheirFormulaAtEveryPixel) {
+  struct Case {
+    uint8_t code;
+    uint8_t param;
+    uint8_t (*literal)(const BytePlane&, int, int, int);
+  };
+  const Case cases[] = {{kWarp, 20, literalWarp}, {kWarp, 5, literalWarp},
+                        {kTwirl, 50, literalTwirl}, {kTwirl, 5, literalTwirl}};
+  const BytePlane old = rampPlane();
+  for (const Case& c : cases) {
+    const BytePlane out = apply(c.code, old, c.param);
+    int bad = 0;
+    for (int y = 0; y < kPlaneSize; ++y) {
+      for (int x = 0; x < kPlaneSize; ++x) bad += out[planeIndex(x, y)] != c.literal(old, x, y, c.param);
+    }
+    EXPECT_EQ(bad, 0) << int(c.code) << " " << int(c.param);
+  }
+}
+
 TEST_F(PlaneOps, UnknownCodesDoNothing) {
   for (int code : {27, 100, 255}) EXPECT_EQ(apply(uint8_t(code), rampPlane(), 3), rampPlane());
 }
