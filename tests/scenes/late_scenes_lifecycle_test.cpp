@@ -80,11 +80,12 @@ struct LateHalf {
   CreditsScene credits;
   EndScene ending;
   std::vector<Staged> staged() {
-    return {{"greetings", &greetings, 0x1400, 89000, kGreetingsEnd},
-            {"fountain", &fountain, 0x1600, 101000, kFountainEnd},
-            {"carved ball", &carved, 0x1B00, 121000, kCarvedBallEnd},
-            {"credits", &credits, 0x1D00, 132000, kCreditsEnd},
-            {"end", &ending, 0x1F00, 144000, kEndSceneEnd}};
+    // The end positions are the orders and rows the music gives each scene.
+    return {{"greetings", &greetings, 0x1400, 89000, 0x1600},
+            {"fountain", &fountain, 0x1600, 101000, 0x1B00},
+            {"carved ball", &carved, 0x1B00, 121000, 0x1D00},
+            {"credits", &credits, 0x1D00, 132000, 0x1F00},
+            {"end", &ending, 0x1F00, 144000, 0x1F38}};
   }
 };
 

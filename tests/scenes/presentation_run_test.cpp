@@ -9,19 +9,9 @@
 
 #include <vector>
 
-#include "scenes/bouncing_balls_scene.h"
-#include "scenes/carved_ball_scene.h"
-#include "scenes/credits_scene.h"
-#include "scenes/cube_scene.h"
-#include "scenes/end_scene.h"
-#include "scenes/fountain_scene.h"
-#include "scenes/greetings_scene.h"
 #include "scenes/loader_scene.h"
-#include "scenes/phrases_scene.h"
 #include "scenes/presentation.h"
 #include "scenes/scene_kit.h"
-#include "scenes/title_scene.h"
-#include "scenes/tunnel_scene.h"
 #include "shell/demo_shell.h"
 #include "shell/frame_buffers.h"
 #include "tests/scenes/frame_checks.h"
@@ -128,9 +118,10 @@ TEST(PresentationRun, ElevenScenesTakeOverAtTheirEndPositionsAndTheLastEndsTheRu
   // gives them back.
   for (int32_t i = 0; i < shell.scenes.count(); ++i) delete shell.scenes[i];
 
-  const uint32_t ends[kSceneCount] = {0,          kTitleEnd,      kPhrasesEnd,   kCubeEnd,
-                                      kTunnelEnd, kBouncingBallsEnd, kGreetingsEnd, kFountainEnd,
-                                      kCarvedBallEnd, kCreditsEnd, kEndSceneEnd};
+  // Where each scene hands over: orders 6, 10, 12, 16, 20, 22, 27, 29 and
+  // 31, then row 56 of order 31.
+  const uint32_t ends[kSceneCount] = {0,      0x0600, 0x0A00, 0x0C00, 0x1000, 0x1400,
+                                      0x1600, 0x1B00, 0x1D00, 0x1F00, 0x1F38};
   // Passes of each scene; a pass whose scene differs from the one before
   // presented the previous scene's last picture, so it counts for neither.
   std::vector<Shown> frames[kSceneCount];
@@ -168,8 +159,8 @@ TEST(PresentationRun, ElevenScenesTakeOverAtTheirEndPositionsAndTheLastEndsTheRu
     }
   }
   // The run's last pass is the end scene's refusal at 0x1F38.
-  EXPECT_GE(static_cast<uint32_t>(music.now.position), kEndSceneEnd);
-  EXPECT_LT(static_cast<uint32_t>(music.now.position), kEndSceneEnd + 4);
+  EXPECT_GE(static_cast<uint32_t>(music.now.position), 0x1F38u);
+  EXPECT_LT(static_cast<uint32_t>(music.now.position), 0x1F38u + 4);
 }
 
 }  // namespace
