@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 RenderAnswer askRenderResolution() {
   const SDL_MessageBoxButtonData buttons[] = {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Yes"},
@@ -16,7 +18,11 @@ RenderAnswer askRenderResolution() {
   box.numbuttons = 3;
   box.buttons = buttons;
   int pressed = -1;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) return RenderAnswer::kCancel;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    std::fprintf(stderr, "lumvora: cannot ask the start-up question (%s); answer it with --1x1 or --2x2\n",
+                 SDL_GetError());
+    return RenderAnswer::kCancel;
+  }
   switch (pressed) {
     case 0: return RenderAnswer::kYes;
     case 1: return RenderAnswer::kNo;

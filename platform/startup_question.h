@@ -3,5 +3,6 @@
 
 enum class RenderAnswer { kYes, kNo, kCancel };
 
-// Shows the modal Yes/No/Cancel box; closing it counts as Cancel.
+// Shows the modal Yes/No/Cancel box; closing it counts as Cancel. A box
+// that cannot be shown says so on stderr and counts as Cancel.
 RenderAnswer askRenderResolution();

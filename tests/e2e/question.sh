@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The start-up question on a private Xvfb server: the box "Render
+# resolution" comes first; Escape (Cancel) ends with exit code 1 before any
+# window opens, Return (Yes) goes on to the presentation.
+#   question.sh LUMVORA
+set -uo pipefail
+lumvora=$1
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "question: $*" >&2; exit 1; }
+
+Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+
+# window_id NAME: the id of the top-level window NAME, empty if none.
+window_id() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | awk '{ print $1; exit }'; }
+wait_for() {
+  for _ in $(seq 100); do
+    [ -n "$(window_id "$1")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# answer KEY: starts lumvora, answers the box with KEY, leaves app_pid set.
+answer() {
+  "$lumvora" --window >"$work/out.log" 2>&1 &
+  app_pid=$!
+  wait_for "Render resolution" || fail "no question box; output: $(cat "$work/out.log")"
+  [ -z "$(window_id "Lumvora by Quorvel")" ] || fail "the window opened before the answer"
+  xdotool windowfocus "$(window_id "Render resolution")"
+  xdotool key "$1"
+}
+finished() {
+  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "$1: lumvora did not end"
+  wait "$app_pid"
+  rc=$?
+  app_pid=""
+  return "$rc"
+}
+
+answer Escape
+finished Cancel
+rc=$?
+[ "$rc" = 1 ] || fail "Cancel: exit code $rc, not 1 ($(cat "$work/out.log"))"
+
+answer Return
+wait_for "Lumvora by Quorvel" || fail "Yes: no window; output: $(cat "$work/out.log")"
+sleep 1
+xdotool windowfocus "$(window_id "Lumvora by Quorvel")"
+xdotool key Escape
+finished Yes
+rc=$?
+[ "$rc" = 0 ] || fail "Yes: exit code $rc after Escape, not 0 ($(cat "$work/out.log"))"
+echo "question: Cancel ends with 1 before any window, Yes plays"
