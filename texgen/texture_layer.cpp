@@ -85,7 +85,8 @@ void radial(bool square, uint8_t p2, float* values) {
     for (int x = 0; x < kPlaneSize; ++x) {
       const int dx = x - 128;
       const int d2 = dx * dx + dy * dy;
-      const float v = float(square ? scale * (d2 / 16384.0) : scale * (std::sqrt(double(d2)) / 128.0));
+      const double r = square ? d2 / 16384.0 : std::sqrt(double(d2)) / 128.0;
+      const float v = float(scale * r);
       values[planeIndex(x, y)] = v >= kAlmostOne ? kAlmostOne : v;
     }
   }

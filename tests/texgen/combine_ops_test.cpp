@@ -153,7 +153,8 @@ TEST_F(DirectionalBlur, FollowsFractionalStepsWithOneWrapPerSample) {
           px += t.x[direction];
           py += t.y[direction];
         }
-        bad += out[planeIndex(x, y)] != ((r / samples) << 16 | (g / samples) << 8 | (b / samples));
+        const uint32_t mean = (r / samples) << 16 | (g / samples) << 8 | (b / samples);
+        bad += out[planeIndex(x, y)] != mean;
       }
     }
     EXPECT_EQ(bad, 0) << "direction " << int(direction);

@@ -244,10 +244,9 @@ TEST_F(Layer, SinePlasmaFollowsItsFormulaAtEveryPixel) {
     for (int y = 0; y < kPlaneSize; ++y) {
       for (int x = 0; x < kPlaneSize; ++x) {
         const float X = p[0] * x * kAngleStep, Y = p[0] * y * kAngleStep;
-        const float v =
-            float(p[2] / 64.0 * std::sin(Y + p[5] * kAngleStep + p[1] / 64.0 * std::sin(double(X))) +
-                  p[4] / 64.0 * std::sin(X + p[6] * kAngleStep + p[3] / 64.0 * std::sin(double(Y))));
-        bad += got[planeIndex(x, y)] != v;
+        const double first = std::sin(Y + p[5] * kAngleStep + p[1] / 64.0 * std::sin(double(X)));
+        const double second = std::sin(X + p[6] * kAngleStep + p[3] / 64.0 * std::sin(double(Y)));
+        bad += got[planeIndex(x, y)] != float(p[2] / 64.0 * first + p[4] / 64.0 * second);
       }
     }
     EXPECT_EQ(bad, 0) << "p1 " << int(p[0]);

@@ -349,7 +349,9 @@ TEST_F(PlaneOps, WarpAndTwirlFollowTheirFormulaAtEveryPixel) {
     const BytePlane out = apply(c.code, old, c.param);
     int bad = 0;
     for (int y = 0; y < kPlaneSize; ++y) {
-      for (int x = 0; x < kPlaneSize; ++x) bad += out[planeIndex(x, y)] != c.literal(old, x, y, c.param);
+      for (int x = 0; x < kPlaneSize; ++x) {
+        bad += out[planeIndex(x, y)] != c.literal(old, x, y, c.param);
+      }
     }
     EXPECT_EQ(bad, 0) << int(c.code) << " " << int(c.param);
   }
