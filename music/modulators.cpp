@@ -24,7 +24,14 @@ int32_t segmentDelta(const EnvelopePoint& a, const EnvelopePoint& b) {
   return int32_t((int64_t(int32_t(b.y) - int32_t(a.y)) * 65536) / dx);
 }
 
-uint8_t gain(int32_t volume, int32_t pan) { return uint8_t(volume * pan / 255); }
+uint8_t gain(int32_t volume, int32_t share) { return uint8_t(volume * share / 255); }
+
+// Pan 0 is hard left and 255 hard right, as the module format and every
+// other player have it.
+void setVoiceGains(Voice& v, int32_t pan) {
+  v.leftVolume = gain(v.volume, 255 - pan);
+  v.rightVolume = gain(v.volume, pan);
+}
 
 }  // namespace
 
@@ -261,16 +268,14 @@ void updateVoice(Channel& c, const Sample& sample, const Module& module) {
     double vol = double(c.volume + c.volumeDelta) * c.volumeEnvelopeState.value *
                  c.fadeoutVolume * module.globalVolume * 255 / 34359738368.0;
     v.volume = int32_t(vol);
-    v.leftVolume = gain(v.volume, v.pan);
-    v.rightVolume = gain(v.volume, 255 - v.pan);
+    setVoiceGains(v, v.pan);
   }
   if (c.flags & kFlagPanning) {
     int32_t p = c.pan;
     int32_t pan = ((128 - std::abs(p - 128)) / 32) * (c.panningEnvelopeState.value - 32) + p;
     pan = std::clamp(pan, 0, 255);
     v.pan = pan;
-    v.leftVolume = gain(v.volume, pan);
-    v.rightVolume = gain(v.volume, 255 - pan);
+    setVoiceGains(v, pan);
   }
   if (c.flags & kFlagFrequency) {
     int32_t freq = voiceFrequency(c, module);

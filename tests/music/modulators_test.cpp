@@ -187,8 +187,23 @@ TEST(ModulatorsTest, FullVolumeAndCentrePanGiveHalfGainEachSide) {
   u.c.fadeoutVolume = 65536;
   u.update(kFlagVolume | kFlagPanning);
   EXPECT_EQ(u.v.volume, 127);
-  EXPECT_EQ(u.v.leftVolume, 127 * 128 / 255);
-  EXPECT_EQ(u.v.rightVolume, 127 * 127 / 255);
+  EXPECT_EQ(u.v.leftVolume, 127 * 127 / 255);
+  EXPECT_EQ(u.v.rightVolume, 127 * 128 / 255);
+}
+
+TEST(ModulatorsTest, PanZeroIsHardLeftAndPan255HardRight) {
+  struct Case { int32_t pan; uint8_t left, right; };
+  for (const Case& k : {Case{0, 127, 0}, Case{255, 0, 127}, Case{64, 127 * 191 / 255, 127 * 64 / 255}}) {
+    VoiceUpdate u;
+    u.c.volume = 64;
+    u.c.pan = k.pan;
+    u.c.volumeEnvelopeState.value = 64;
+    u.c.panningEnvelopeState.value = 32;
+    u.c.fadeoutVolume = 65536;
+    u.update(kFlagVolume | kFlagPanning);
+    EXPECT_EQ(u.v.leftVolume, k.left) << "pan " << k.pan;
+    EXPECT_EQ(u.v.rightVolume, k.right) << "pan " << k.pan;
+  }
 }
 
 TEST(ModulatorsTest, TremorAlternatesAudibleAndSilentTicks) {
