@@ -79,7 +79,10 @@ void GreetingsScene::start(int32_t, int32_t milliseconds) {
   gMainTracer->addShape(blob);
   gMainTracer->addShape(floor);
   gMainTracer->addLight(light);
-  gMainTracer->drawMisses = false;
+  // Distant floor beyond the fog counts as a miss; drawing misses gives it
+  // the fog colour. Left undrawn, that sky would keep earlier frames and be
+  // brightened again on every frame until it saturates.
+  gMainTracer->drawMisses = true;
   setGreyFog(*gMainTracer);
 
   setOpeningCamera(eye, target, roll);

@@ -148,12 +148,12 @@ TEST_F(LateScenes, TracedScenesDrawTheirPictureOverTheWholeArea) {
   }
 }
 
-TEST_F(LateScenes, GreetingsAttachTheBlobAndFloorAndLeaveMissesAlone) {
+TEST_F(LateScenes, GreetingsAttachTheBlobAndFloorAndDrawTheirSky) {
   GreetingsScene g;
   g.start(0x1400, 89000);
   EXPECT_EQ(gMainTracer->shapeCount, 2);
   EXPECT_EQ(gMainTracer->lightCount, 1);
-  EXPECT_FALSE(gMainTracer->drawMisses);
+  EXPECT_TRUE(gMainTracer->drawMisses);
   EXPECT_TRUE(gMainTracer->fogEnabled);
   EXPECT_FLOAT_EQ(gMainTracer->fogFar, 500.0f);
   EXPECT_FLOAT_EQ(gMainTracer->fogScale, 0.002f);
@@ -170,8 +170,17 @@ TEST_F(LateScenes, GreetingsAttachTheBlobAndFloorAndLeaveMissesAlone) {
   ASSERT_TRUE(g.render(0x1401, 89000 + 6500));
   EXPECT_NEAR(g.eye.y, 56.021f, 1e-3f);
   EXPECT_EQ(g.blob->centres[1], greetingsCentres(gSceneClock).c[1]);
+  // Late in the scene the camera sees past the fog: no pixel of the traced
+  // area may keep what the frame held before.
+  constexpr uint32_t kStale = 0x123456;
+  std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, kStale);
+  ASSERT_TRUE(g.render(0x1501, 89000 + 12000));
+  int stale = 0;
+  for (int y = kPictureTopRow; y < kLetterboxBottomRow; ++y) {
+    for (int x = 0; x < 312; ++x) stale += gFrame[y * kFrameWidth + x] == kStale;
+  }
+  EXPECT_EQ(stale, 0);
   g.finish();
-  gMainTracer->drawMisses = true;
 }
 
 TEST_F(LateScenes, FountainAddsFiveSpritesAFrameAndMovesThemBySceneTime) {
