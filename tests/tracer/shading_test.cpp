@@ -175,6 +175,37 @@ TEST_F(ShadingWorld, TransparentOccluderBlocksUnlessAtThePointsDistance) {
   EXPECT_EQ(lightSum(), colorAddSat(0x202020, light.colorRamp[128]));
 }
 
+// Once the nearest blocker so far lies at the point's distance, every later
+// listed shape the light ray meets takes part: a transparent one scales the
+// light again, an opaque one ends the search; one listed earlier and lying
+// beyond the point is passed over.
+TEST_F(ShadingWorld, ShapesAfterATouchingGlassAreTestedInListOrder) {
+  struct Case {
+    bool behindFirst;
+    bool behindTransparent;
+    int rampIndex;
+  };
+  const Case cases[] = {{false, true, 64}, {false, false, 128}, {true, true, 128},
+                        {true, false, 128}};
+  for (const Case& c : cases) {
+    Tracer t(8, 8);
+    t.ambientColor = 0x202020;
+    Sphere touching, behind;  // meet the light ray at 10 (the point) and at 29
+    touching.position = {0.0f, 0.0f, 11.0f};
+    touching.setTransparency(0.5f, 1.0f);
+    behind.position = {0.0f, 0.0f, 30.0f};
+    if (c.behindTransparent) behind.setTransparency(0.5f, 1.0f);
+    t.addShape(&wall);
+    t.addShape(c.behindFirst ? &behind : &touching);
+    t.addShape(c.behindFirst ? &touching : &behind);
+    t.addLight(&light);
+    t.prepareFrame();
+    t.shade(&wall, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}, 1, 0);
+    EXPECT_EQ(t.lightBuffer[0], colorAddSat(0x202020, light.colorRamp[size_t(c.rampIndex)]))
+        << c.behindFirst << c.behindTransparent;
+  }
+}
+
 TEST_F(ShadingWorld, ListedPrimitiveNeverShadowsItselfButItsCsgNodeCan) {
   FixedSpanShape blocker;  // claims a surface at t = 3 on every ray
   blocker.tIn = 3.0f;

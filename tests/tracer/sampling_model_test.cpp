@@ -1,0 +1,317 @@
+// The frame sampler against a plain step-by-step model of it: the coarse
+// grid, each refinement level with its mixed, textured and plain cells, the
+// 2*2 fill and the brightening, written out naively and run on the same
+// worlds. The model asks the tracer only for single rays (traceRay,
+// relightSample); every decision and every mean is its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "tracer/csg_node.h"
+#include "tracer/light.h"
+#include "tracer/plane.h"
+#include "tracer/sphere.h"
+#include "tracer/tracer.h"
+
+namespace {
+
+constexpr uint32_t kSentinel = 0x5a5a5a;
+
+uint32_t channel(uint32_t c, int k) { return (c >> (8 * k)) & 255; }
+
+uint32_t fromChannels(const uint32_t ch[3]) { return ch[2] << 16 | ch[1] << 8 | ch[0]; }
+
+uint32_t mean2(uint32_t p, uint32_t q) {
+  uint32_t ch[3];
+  for (int k = 0; k < 3; ++k) ch[k] = (channel(p, k) + channel(q, k)) / 2;
+  return fromChannels(ch);
+}
+
+uint32_t mean4(uint32_t p, uint32_t q, uint32_t r, uint32_t t) {
+  uint32_t ch[3];
+  for (int k = 0; k < 3; ++k) {
+    ch[k] = (channel(p, k) + channel(q, k) + channel(r, k) + channel(t, k)) / 4;
+  }
+  return fromChannels(ch);
+}
+
+// Green decides, blue breaks a tie, red is ignored; v is the unpacked level.
+bool close(uint32_t p, uint32_t q, uint32_t v) {
+  auto diff = [](int a, int b) { return a >= b ? a - b : b - a - 1; };
+  int dg = diff(int(channel(p, 1)), int(channel(q, 1)));
+  int db = diff(int(channel(p, 0)), int(channel(q, 0)));
+  return dg < int(v) || (dg == int(v) && db < int(v));
+}
+
+struct Model {
+  Tracer& t;
+  uint32_t* out;
+  uint32_t colorV, lightV, highlightV;
+  std::vector<bool> sampled;
+
+  bool have(int x, int y) const {
+    return x >= 0 && y >= 0 && x < t.width && y < t.height && sampled[y * t.width + x];
+  }
+
+  void eyeRay(int i, const Shape* only, bool all) {
+    Vec3 dir = t.camera->cameraToWorld.transformDirection(t.rayTable[i]);
+    uint32_t c = t.traceRay(t.camera->eye, dir, 1, only, i, all);
+    if (t.drawMisses || t.hitBuffer[i]) out[i] = c;
+    sampled[i] = true;
+  }
+
+  bool edges(const uint32_t* v, const int k[4], uint32_t level) const {
+    // a-b, b-d, d-c, c-a with k = {a, b, c, d}
+    return close(v[k[0]], v[k[1]], level) && close(v[k[1]], v[k[3]], level) &&
+           close(v[k[3]], v[k[2]], level) && close(v[k[2]], v[k[0]], level);
+  }
+
+  bool texClose(const int k[4]) const {
+    const int order[5] = {k[0], k[1], k[3], k[2], k[0]};
+    for (int e = 0; e < 4; ++e) {
+      const TexCoord p = t.texCoordBuffer[order[e]], q = t.texCoordBuffer[order[e + 1]];
+      if (std::abs(p.u - q.u) >= 0x8000 || std::abs(p.v - q.v) >= 0x8000) return false;
+    }
+    return true;
+  }
+
+  void cell(int x, int y, int s) {
+    const int w = t.width, h = s / 2;
+    const int a = y * w + x, b = a + s, c = a + s * w, d = c + s;
+    const int k[4] = {a, b, c, d};
+    const int m1 = a + h, m2 = m1 + h * w, m3 = m2 - h;
+    const bool lowerInside = y + h < t.height;
+    std::vector<int> news = {m1};
+    if (lowerInside) news = {m1, m2, m3};
+    auto traceAll = [&](const Shape* only, bool all) {
+      for (int m : news) eyeRay(m, only, all);
+    };
+    if (!(have(x, y) && have(x + s, y) && have(x, y + s) && have(x + s, y + s))) {
+      traceAll(nullptr, true);
+      return;
+    }
+    const Shape* T = t.hitBuffer[a];
+    if (t.hitBuffer[b] != T || t.hitBuffer[c] != T || t.hitBuffer[d] != T) {
+      traceAll(nullptr, true);
+      return;
+    }
+    if (!T && !t.drawMisses) {
+      for (int m : news) {
+        t.hitBuffer[m] = nullptr;
+        sampled[m] = true;
+      }
+      return;
+    }
+    if (T && T->textured) {
+      if (!edges(t.lightBuffer, k, lightV) || !edges(t.highlightBuffer, k, highlightV) ||
+          !texClose(k)) {
+        traceAll(nullptr, true);
+        return;
+      }
+      for (int m : news) {
+        const int corners = m == m2 ? 4 : 2;
+        const int p = a, q = m == m3 ? c : b;
+        auto mix = [&](const uint32_t* v) {
+          return corners == 4 ? mean4(v[a], v[b], v[c], v[d]) : mean2(v[p], v[q]);
+        };
+        const TexCoord* tc = t.texCoordBuffer;
+        TexCoord uv = corners == 4 ? TexCoord{(tc[a].u + tc[b].u + tc[c].u + tc[d].u) >> 2,
+                                              (tc[a].v + tc[b].v + tc[c].v + tc[d].v) >> 2}
+                                   : TexCoord{(tc[p].u + tc[q].u) >> 1, (tc[p].v + tc[q].v) >> 1};
+        t.hitBuffer[m] = T;
+        t.texCoordBuffer[m] = uv;
+        t.fogBuffer[m] = mix(t.fogBuffer);
+        t.lightBuffer[m] = mix(t.lightBuffer);
+        t.highlightBuffer[m] = mix(t.highlightBuffer);
+        out[m] = t.relightSample(T, m);
+        sampled[m] = true;
+      }
+      return;
+    }
+    if (!edges(out, k, colorV)) {
+      // An inside-out primitive's near side is not its cavity wall.
+      if (T && T->inverted) {
+        traceAll(nullptr, true);
+      } else {
+        traceAll(T, false);
+      }
+      return;
+    }
+    const uint32_t means[3] = {mean2(out[a], out[b]), mean4(out[a], out[b], out[c], out[d]),
+                               mean2(out[a], out[c])};
+    for (size_t n = 0; n < news.size(); ++n) {
+      t.hitBuffer[news[n]] = T;
+      out[news[n]] = means[n];
+      sampled[news[n]] = true;
+    }
+  }
+
+  // Returns the pixels whose fill had all four samples.
+  std::vector<bool> fill() {
+    std::vector<bool> exact(sampled.size(), false);
+    const int w = t.width;
+    for (int y = t.windowTop; y < t.windowBottom - 2; y += 2) {
+      for (int x = t.windowLeft; x < t.windowRight; x += 2) {
+        if (!(have(x, y) && have(x + 2, y) && have(x, y + 2) && have(x + 2, y + 2))) continue;
+        const int i = y * w + x;
+        const uint32_t p = out[i], q = out[i + 2], r = out[i + 2 * w], s = out[i + 2 * w + 2];
+        out[i + 1] = mean2(p, q);
+        out[i + w] = mean2(p, r);
+        out[i + w + 1] = mean4(p, q, r, s);
+        exact[i] = exact[i + 1] = exact[i + w] = exact[i + w + 1] = true;
+      }
+    }
+    return exact;
+  }
+
+  // Fills out as render would; the result marks the pixels to compare.
+  std::vector<bool> run() {
+    sampled.assign(size_t(t.width) * t.height, false);
+    t.prepareFrame();
+    const int g = t.gridStep;
+    for (int y = t.windowTop; y < t.windowBottom; y += g) {
+      for (int x = t.windowLeft; x <= t.windowRight - g; x += g) eyeRay(y * t.width + x, nullptr, true);
+    }
+    const int last = t.render2x2 ? 2 : 1;
+    for (int s = g; s > last; s /= 2) {
+      for (int y = t.windowTop; y < t.windowBottom; y += s) {
+        for (int x = t.windowLeft; x <= t.windowRight - g; x += s) cell(x, y, s);
+      }
+    }
+    std::vector<bool> compare = sampled;
+    if (t.render2x2) {
+      std::vector<bool> exact = fill();
+      for (size_t i = 0; i < compare.size(); ++i) compare[i] = compare[i] || exact[i];
+    }
+    if (t.brighten) {
+      for (int i = 0; i < t.width * t.height; ++i) {
+        uint32_t ch[3];
+        for (int k = 0; k < 3; ++k) ch[k] = std::min(255u, channel(out[i], k) * 3 / 2);
+        out[i] = fromChannels(ch);
+      }
+    }
+    return compare;
+  }
+};
+
+// A textured floor with a checker of two near colours, a textured mirror ball, a
+// carved plain ball and two lights, one a spot, seen over a letterbox
+// window with fog.
+struct ModelWorld : ::testing::Test {
+  static constexpr int kW = 96, kH = 72;
+  std::vector<uint32_t> texture = std::vector<uint32_t>(256 * 256);
+  Plane floor;
+  Sphere mirror, ball, cutter;
+  CsgNode carved{&ball, '-', &cutter};
+  Light lamp, spot;
+  Tracer tracer{kW, kH};
+
+  void SetUp() override {
+    for (int i = 0; i < 256 * 256; ++i) {
+      const int x = i & 255, y = i >> 8;
+      texture[size_t(i)] = ((x / 16 + y / 16) & 1) ? 0x906848 : 0x8c6a44;
+      if (x % 64 == 0) texture[size_t(i)] = 0x20e020;
+    }
+    floor.setDirection({0.0f, 1.0f, 0.0f});
+    floor.setTextureAxisU({1.0f, 0.0f, 0.0f});
+    floor.setTextureAxisV({0.0f, 0.0f, 1.0f});
+    floor.setTextureSpecular(texture.data(), 16);
+    floor.setTextureScale(2.0f, 2.0f);
+    floor.castsShadow = false;
+    // Its texture seam faces the eye, and v runs through many repeats.
+    auto place = [](Sphere& s, Vec3 centre, float radius, uint32_t color) {
+      s.position = centre;
+      s.radius = radius;
+      s.setColor(color);
+    };
+    place(mirror, {-7.0f, 6.0f, 30.0f}, 6.0f, 0x404080);
+    mirror.setTexture(texture.data());
+    mirror.setTextureScale(1.0f, 12.0f);
+    mirror.setReflection(0.7f);
+    mirror.setDirection({0.0f, 0.0f, 0.0f});
+    place(ball, {7.0f, 5.0f, 34.0f}, 5.0f, 0x80c0ff);
+    place(cutter, {5.0f, 7.0f, 30.0f}, 3.0f, 0xffa040);
+    lamp.position = {-20.0f, 40.0f, 0.0f};
+    lamp.setColor(0xd0d0d0);
+    spot.position = {10.0f, 30.0f, 20.0f};
+    spot.target = {0.0f, 0.0f, 35.0f};
+    spot.setColor(0xffe0a0);
+    spot.setSpotCone(0.3f, 0.6f);
+    tracer.addShape(&floor);
+    tracer.addShape(&mirror);
+    tracer.addShape(&carved);
+    tracer.addLight(&lamp);
+    tracer.addLight(&spot);
+    tracer.setFocalLength(110.0f);
+    tracer.ambientColor = 0x202020;
+    tracer.backgroundColor = 0x404040;
+    tracer.maxDepth = 2;
+    tracer.fogEnabled = true;
+    tracer.fogNear = 0.0f;
+    tracer.fogFar = 90.0f;
+    tracer.fogScale = 1.0f / 90.0f;
+    tracer.windowTop = 8;
+    tracer.windowBottom = 64;
+    tracer.brighten = true;
+    tracer.flaresEnabled = false;
+    tracer.camera->eye = {0.0f, 9.0f, 0.0f};
+    tracer.camera->target = {0.0f, 3.0f, 30.0f};
+  }
+
+  // Renders the frame both ways from the same starting buffer and compares
+  // every pixel the model defines; returns how many were compared.
+  int compare(uint32_t colorV, uint32_t lightV, uint32_t highlightV) {
+    tracer.setColorThreshold(colorV);
+    tracer.setLightThreshold(lightV);
+    tracer.setHighlightThreshold(highlightV);
+    std::vector<uint32_t> actual(kW * kH, kSentinel), expected(kW * kH, kSentinel);
+    tracer.render(actual.data());
+    Model model{tracer, expected.data(), colorV, lightV, highlightV, {}};
+    std::vector<bool> defined = model.run();
+    int compared = 0;
+    for (int i = 0; i < kW * kH; ++i) {
+      if (!defined[size_t(i)]) continue;
+      EXPECT_EQ(actual[size_t(i)], expected[size_t(i)])
+          << "pixel " << i % kW << "," << i / kW << std::hex << " " << actual[size_t(i)] << " "
+          << expected[size_t(i)];
+      if (actual[size_t(i)] != expected[size_t(i)]) return -1;
+      ++compared;
+    }
+    return compared;
+  }
+};
+
+TEST_F(ModelWorld, EveryGridAndThresholdGivesTheModelsFrame) {
+  struct Case {
+    int grid;
+    uint32_t colorV, lightV, highlightV;
+  };
+  const Case cases[] = {{8, 16, 32, 16}, {8, 4, 8, 4}, {4, 16, 32, 16}, {8, 64, 64, 64},
+                        {2, 16, 32, 16}, {8, 0, 0, 0}};
+  for (bool twoByTwo : {false, true}) {
+    for (const Case& c : cases) {
+      tracer.gridStep = c.grid;
+      tracer.render2x2 = twoByTwo;
+      const int n = compare(c.colorV, c.lightV, c.highlightV);
+      ASSERT_GT(n, (kW - c.grid) * 50) << "grid " << c.grid << " 2x2 " << twoByTwo;
+    }
+  }
+}
+
+TEST_F(ModelWorld, OverlayWithoutMissesGivesTheModelsFrame) {
+  tracer.drawMisses = false;
+  tracer.fogEnabled = false;
+  tracer.brighten = false;
+  tracer.windowTop = 0;
+  tracer.windowBottom = kH;
+  tracer.camera->target = {0.0f, 14.0f, 30.0f};  // the upper part sees nothing
+  for (bool twoByTwo : {false, true}) {
+    tracer.gridStep = 8;
+    tracer.render2x2 = twoByTwo;
+    ASSERT_GT(compare(16, 32, 16), (kW - 8) * 50) << twoByTwo;
+  }
+}
+
+}  // namespace
