@@ -40,6 +40,17 @@ xwd -root -silent >"$work/shot.xwd" || fail "xwd failed"
   fail "the window does not show the frame"
 kill -0 "$app_pid" 2>/dev/null || fail "lumvora ended before Escape: $(cat "$work/out.log")"
 
+# A wider window: the frame at the largest 4:3 size (2x, 640x480, centred)
+# with black bars of 120 columns on either side.
+xdotool windowsize "$wid" 880 480
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 880 ] && [ "$HEIGHT" = 480 ] || fail "window was not resized (${WIDTH}x${HEIGHT})"
+xwd -root -silent >"$work/wide.xwd" || fail "xwd failed"
+"$check" "$work/wide.xwd" $((X + 120)) "$Y" 640 480 2 || fail "the wide window does not show the frame at 2x"
+"$check" "$work/wide.xwd" "$X" "$Y" 120 480 black || fail "no black bar on the left"
+"$check" "$work/wide.xwd" $((X + 760)) "$Y" 120 480 black || fail "no black bar on the right"
+
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 # Other keys, and Alt+Enter twice (full-screen and back; without a window
 # manager Xvfb does not resize), must not end the presentation.

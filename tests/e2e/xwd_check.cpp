@@ -1,12 +1,15 @@
 // Checks a screenshot (XWD, 24- or 32-bit ZPixmap) of the presentation's window:
 //   xwd_check SHOT.xwd X Y WIDTH HEIGHT SCALE [RRGGBB...]
+//   xwd_check SHOT.xwd X Y WIDTH HEIGHT black
 // The region must show a 320x240 frame enlarged SCALE times by nearest
 // neighbour: every SCALE x SCALE block one colour (1% of blocks may differ,
 // for a present caught mid-copy), more than one colour in the picture, and
-// each colour listed.
+// each colour listed. With "black" the region must be all black (the bars
+// beside a letterboxed frame).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -55,6 +58,18 @@ int main(int argc, char** argv) {
   };
   const int x0 = std::atoi(argv[2]), y0 = std::atoi(argv[3]), w = std::atoi(argv[4]),
             h = std::atoi(argv[5]), scale = std::atoi(argv[6]);
+  if (std::strcmp(argv[6], "black") == 0) {
+    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || uint32_t(x0 + w) > width || uint32_t(y0 + h) > height) {
+      std::fprintf(stderr, "xwd_check: region %dx%d+%d+%d outside %ux%u\n", w, h, x0, y0, width, height);
+      return 1;
+    }
+    int lit = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+      for (int x = x0; x < x0 + w; ++x) lit += pixel(x, y) != 0;
+    }
+    std::printf("xwd_check: %d of %d pixels not black\n", lit, w * h);
+    return lit == 0 ? 0 : 1;
+  }
   if (scale < 1 || x0 < 0 || y0 < 0 || uint32_t(x0 + w) > width || uint32_t(y0 + h) > height ||
       w != 320 * scale || h != 240 * scale) {
     std::fprintf(stderr, "xwd_check: region %dx%d+%d+%d is not a %dx frame inside %ux%u\n", w, h,
