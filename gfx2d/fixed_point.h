@@ -1,8 +1,11 @@
 // 16.16 fixed-point helpers of the rasterisers (65536 = one pixel).
 //
 // The rasterisers work in 64-bit values so that no coordinate a caller can
-// pass overflows; for operands that fit 32 bits the wide forms give exactly
-// the 32-bit results.
+// pass overflows. Each step whose value fits a signed 32-bit int has exactly
+// the 32-bit value. Where that would wrap (a slope above 32768 pixels per
+// row, on a sliver a few units tall, or differences of coordinates far
+// outside the frame) the wide value is kept, so a sliver still fills the
+// span it crosses instead of a span from a wrapped slope.
 #pragma once
 
 #include <cstdint>

@@ -82,6 +82,12 @@ TEST(FillTriangle, CoversIntegerRowsAndFloorColumns) {
        [](int) { return 10; }, [](int y) { return 310 - y; }},
       {"clipped at both sides", {px(-100), px(10), px(500), px(10), px(-100), px(12)}, 10, 12,
        [](int) { return 0; }, [](int y) { return y == 10 ? 320 : 200; }},
+      // A sliver 100 units tall: the right slope, trunc(0xFFFFFFFF / 100) * 100 px >> 16 =
+      // 4294967295, is beyond 32 bits and kept whole; xr = 100 px + (50 * 4294967295 >> 16)
+      // ends the row's span before column 149 (where the edge crosses the row at 150).
+      {"sliver with a slope beyond 32 bits", {px(100), px(10) - 50, px(200), px(10) + 50, px(100),
+                                              px(10) + 50},
+       10, 11, [](int) { return 100; }, [](int) { return 149; }},
   };
   for (const CoverageCase& c : cases) {
     GuardedFrame frame(320, 240, 0xFF000000);

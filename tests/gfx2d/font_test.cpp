@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
+#include "gfx2d/pixel_ops.h"
+#include "gfx2d/tracks.h"
 #include "tests/gfx2d/guarded_frame.h"
 
 namespace {
@@ -30,25 +33,114 @@ bool touchedNear(const std::vector<uint32_t>& pixels, float x, float y) {
   return false;
 }
 
-TEST(Glyphs, TableShape) {
-  const int counts[kGlyphCount] = {5, 5, 4, 4, 5, 5, 5, 4, 6, 5, 5, 3, 6,
-                                   4, 4, 4, 4, 4, 4, 5, 4, 3, 5, 4, 5, 4};
+TEST(Glyphs, PointsBeyondTheCountAreZero) {
   for (int g = 0; g < kGlyphCount; ++g) {
     const Glyph& glyph = kGlyphs[g];
-    EXPECT_EQ(glyph.pointCount, counts[g]) << char('a' + g);
-    for (int k = 0; k < 6; ++k) {
-      const GlyphPoint p = glyph.points[k];
-      if (k >= glyph.pointCount) {
-        EXPECT_EQ(p.x, 0.0f) << char('a' + g) << k;
-        EXPECT_EQ(p.y, 0.0f) << char('a' + g) << k;
-      } else {
-        EXPECT_TRUE(p.x >= 0 && p.x <= 1 && p.y >= -1 && p.y <= 2) << char('a' + g) << k;
-      }
+    ASSERT_GE(glyph.pointCount, 3) << char('a' + g);
+    ASSERT_LE(glyph.pointCount, 6) << char('a' + g);
+    for (int k = glyph.pointCount; k < 6; ++k) {
+      EXPECT_EQ(glyph.points[k].x, 0.0f) << char('a' + g) << k;
+      EXPECT_EQ(glyph.points[k].y, 0.0f) << char('a' + g) << k;
     }
   }
-  EXPECT_EQ(kGlyphs['i' - 'a'].points[2].y, 0.95f);
-  EXPECT_EQ(kGlyphs['y' - 'a'].points[1].x, 0.3f);
-  EXPECT_EQ(kGlyphs['f' - 'a'].points[2].y, -1.0f);
+}
+
+// The strokes as decimals, parsed to the nearest floats: letter, point
+// count, then the points as x,y.
+constexpr const char* kStrokes[kGlyphCount] = {
+    "a 5 1,0 1,1 0,0.5 0.6,0 1,1",
+    "b 5 0.5,2 0,0 1,1 1,0 0,0",
+    "c 4 1,1 0,1 0.2,0.2 1,0",
+    "d 4 1,2 0.5,0 0,0.5 0.75,1",
+    "e 5 0.2,0.2 1,1 0,1 0.2,0.2 1,0",
+    "f 5 1,2 0.8,2 0.4,-1 0,0.5 1,0.5",
+    "g 5 1,1.5 0,0.5 0.5,0 1,0.5 0.5,0.5",
+    "h 4 0.5,2 0,0 1,1 1,0",
+    "i 6 0.25,1 0.75,1 0.6,0.95 0.4,0.05 0.25,0 0.75,0",
+    "j 5 0,1 1,1 0.5,0.95 0.9,0 0,0",
+    "k 5 1,2 0,0 1,1 0.6,0.5 1,0",
+    "l 3 1,2 0,0 1,0.2",
+    "m 6 0,1 0,0 0.5,1 0.5,0 1,1 1,0",
+    "n 4 0,1 0,0 0.7,1 1,0",
+    "o 4 0,0 0.5,1 1,0 0,0",
+    "p 4 0,-1 0.4,1 1,0.5 0.2,0",
+    "q 4 0.75,0 0,0.5 1,1 0.5,-1",
+    "r 4 0,1 0,0 0.25,0.75 1,1",
+    "s 4 1,1 0,0.5 1,0.5 0,0",
+    "t 5 0,1 1,1 0.5,1 0,0 1,0",
+    "u 4 0.25,1 0,0 0.75,0 1,1",
+    "v 3 0,1 0,0 1,1",
+    "w 5 0,1 0,0 0.5,1 0.5,0 1,1",
+    "x 4 0,1 1,0 1,1 0,0",
+    "y 5 0,1 0.3,0 1,1 0.5,-1 0,-1",
+    "z 4 0,1 1,1 0,0 1,0",
+};
+
+TEST(Glyphs, EveryPointAsListed) {
+  for (int g = 0; g < kGlyphCount; ++g) {
+    const char* text = kStrokes[g];
+    ASSERT_EQ(text[0], 'a' + g);
+    char* end = nullptr;
+    const long count = std::strtol(text + 2, &end, 10);
+    const Glyph& glyph = kGlyphs[g];
+    EXPECT_EQ(glyph.pointCount, count) << text;
+    for (int k = 0; k < count; ++k) {
+      const float x = std::strtof(end, &end);
+      const float y = std::strtof(end + 1, &end);  // past the comma
+      EXPECT_EQ(glyph.points[k].x, x) << text << " point " << k;
+      EXPECT_EQ(glyph.points[k].y, y) << text << " point " << k;
+    }
+  }
+}
+
+// One letter as the algorithm reads: two tracks over the point index, six
+// pieces per segment from t0 = s + j / 6 to t1 = s + (j + 1) / 6, each end
+// evaluated on its own and truncated to 16.16.
+void drawGlyphStepByStep(char c, float x, float y, float size, uint32_t colour, uint32_t alpha) {
+  const Glyph& glyph = kGlyphs[c - 'a'];
+  const int n = glyph.pointCount;
+  std::vector<ScalarKey> xs(n), ys(n);
+  for (int k = 0; k < n; ++k) {
+    xs[k] = {glyph.points[k].x, static_cast<float>(k)};
+    ys[k] = {glyph.points[k].y, static_cast<float>(k)};
+  }
+  ScalarTrack trackX(n), trackY(n);
+  trackX.setKeys(xs.data());
+  trackY.setKeys(ys.data());
+  const float sixth = 0.16666667f;
+  auto fixed = [](float v) { return static_cast<int32_t>(v * 65536); };
+  for (int s = 0; s < n - 1; ++s) {
+    for (int j = 0; j < 6; ++j) {
+      const float t0 = s + j * sixth, t1 = s + (j + 1) * sixth;
+      drawLineAA(fixed(x + trackX.evaluate(t0) * size), fixed(y - trackY.evaluate(t0) * size),
+                 fixed(x + trackX.evaluate(t1) * size), fixed(y - trackY.evaluate(t1) * size), colour,
+                 alpha);
+    }
+  }
+}
+
+TEST(Glyphs, DrawnAsSixPiecesPerSegmentBitForBit) {
+  struct Placement {
+    float x, y, size;
+    uint32_t alpha;
+  };
+  const Placement placements[] = {{40, 120, 20, 0xFFFF}, {13.37f, 77.6f, 7.3f, 0xC000},
+                                  {-5.5f, 230.25f, 31, 0x8123}};
+  for (const Placement& p : placements) {
+    for (int g = 0; g < kGlyphCount; ++g) {
+      const char c = static_cast<char>('a' + g);
+      std::vector<uint32_t> expected(320 * 240, kBackground);
+      {
+        GuardedFrame frame(320, 240, kBackground);
+        drawGlyphStepByStep(c, p.x, p.y, p.size, 0xFFD0A0, p.alpha);
+        expected.assign(frame.pixels(), frame.pixels() + 320 * 240);
+      }
+      GuardedFrame frame(320, 240, kBackground);
+      drawGlyph(c, p.x, p.y, p.size, 0xFFD0A0, p.alpha);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame.pixels()))
+          << c << " at " << p.x << "," << p.y << " size " << p.size;
+    }
+  }
 }
 
 TEST(Glyphs, StrokesPassThroughTheirFirstAndLastPoints) {

@@ -1,7 +1,10 @@
-// The rasterisers against their plain step-by-step forms: the same pixels,
-// bit for bit, for random primitives inside, across and beyond the frame.
+// The rasterisers against their plain 32-bit step-by-step forms: the same
+// pixels, bit for bit, for random primitives inside, across and beyond the
+// frame, whenever the 32-bit form has no value that wraps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -16,49 +19,79 @@ class PlainComparison : public ::testing::Test {
   static constexpr int kW = 320;
   static constexpr int kH = 240;
 
+  PlainComparison() : frame_(kW, kH, 0x808080), plain_(kW * kH, 0x808080) {}
+
   // Mostly around the frame, sometimes up to 300 pixels outside it, with
   // sub-pixel fractions; every tenth a near-degenerate offset of a few units.
-  int32_t coordinate(int extent) {
+  int32_t nearFrame(int extent) {
     if (random_() % 10 == 0) return static_cast<int32_t>(random_() % 9) - 4 + (extent / 2 << 16);
     return static_cast<int32_t>(random_() % static_cast<uint32_t>((extent + 600) << 16)) - (300 << 16);
   }
 
-  void expectSameFrames(const GuardedFrame& frame, const std::vector<uint32_t>& plain, int round) {
-    for (int i = 0; i < kW * kH; ++i) {
-      ASSERT_EQ(frame.at(i % kW, i / kW), plain[i]) << "round " << round << " pixel " << i % kW
-                                                    << "," << i / kW;
+  // Up to the ends of the 32-bit range, where most differences wrap.
+  int32_t extreme(int extent) {
+    switch (random_() % 3) {
+      case 0: return static_cast<int32_t>(random_());
+      case 1: return random_() % 2 ? std::numeric_limits<int32_t>::max() - static_cast<int32_t>(random_() % 0x30000)
+                                   : std::numeric_limits<int32_t>::min() + static_cast<int32_t>(random_() % 0x30000);
+      default: return nearFrame(extent);
     }
   }
 
+  PlainTarget plain() { return {plain_.data(), kW, kH}; }
+
+  // After a primitive: compares the frames when the plain form stayed in 32
+  // bits, otherwise takes the library's frame as the new common start.
+  void settle(bool comparable, bool far, int round) {
+    if (!comparable) {
+      plain_.assign(frame_.pixels(), frame_.pixels() + kW * kH);
+      return;
+    }
+    ++compared_[far];
+    const auto first = std::mismatch(plain_.begin(), plain_.end(), frame_.pixels()).first;
+    if (first == plain_.end()) return;
+    const int i = static_cast<int>(first - plain_.begin());
+    FAIL() << "round " << round << " pixel " << i % kW << "," << i / kW << " is " << std::hex
+           << frame_.at(i % kW, i / kW) << ", step by step " << plain_[i];
+  }
+
   std::mt19937 random_{1234};
+  GuardedFrame frame_;
+  std::vector<uint32_t> plain_;
+  int compared_[2] = {0, 0};  // near the frame, far out
 };
 
 TEST_F(PlainComparison, FillTriangle) {
-  GuardedFrame frame(kW, kH, 0x808080);
-  std::vector<uint32_t> plain(kW * kH, 0x808080);
-  for (int round = 0; round < 400; ++round) {
-    const int32_t v[6] = {coordinate(kW), coordinate(kH), coordinate(kW),
-                          coordinate(kH), coordinate(kW), coordinate(kH)};
+  for (int round = 0; round < 600; ++round) {
+    const bool far = round % 3 == 2;
+    int32_t v[6];
+    for (int k = 0; k < 6; ++k) v[k] = far ? extreme(k % 2 ? kH : kW) : nearFrame(k % 2 ? kH : kW);
     const uint32_t colour = random_() & 0xFFFFFF;
     const uint32_t alpha = random_();
     fillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], colour, alpha);
-    plainFillTriangle({plain.data(), kW, kH}, v[0], v[1], v[2], v[3], v[4], v[5], colour, alpha);
-    expectSameFrames(frame, plain, round);
+    settle(plainFillTriangle(plain(), v[0], v[1], v[2], v[3], v[4], v[5], colour, alpha), far, round);
+    if (HasFatalFailure()) return;
   }
+  // Near the frame only slivers under a few units tall wrap their slopes.
+  EXPECT_GT(compared_[0], 360);
+  EXPECT_GT(compared_[1], 10);
+  EXPECT_TRUE(frame_.guardsIntact());
 }
 
 TEST_F(PlainComparison, DrawLineAA) {
-  GuardedFrame frame(kW, kH, 0x808080);
-  std::vector<uint32_t> plain(kW * kH, 0x808080);
-  for (int round = 0; round < 2000; ++round) {
-    const int32_t v[4] = {coordinate(kW), coordinate(kH), coordinate(kW), coordinate(kH)};
+  for (int round = 0; round < 1500; ++round) {
+    const bool far = round % 3 == 2;
+    int32_t v[4];
+    for (int k = 0; k < 4; ++k) v[k] = far ? extreme(k % 2 ? kH : kW) : nearFrame(k % 2 ? kH : kW);
     const uint32_t colour = random_() & 0xFFFFFF;
     const uint32_t alpha = random_() & 0xFFFF;
     drawLineAA(v[0], v[1], v[2], v[3], colour, alpha);
-    plainDrawLineAA({plain.data(), kW, kH}, v[0], v[1], v[2], v[3], colour, alpha);
-    if (round % 50 == 49) expectSameFrames(frame, plain, round);
+    settle(plainDrawLineAA(plain(), v[0], v[1], v[2], v[3], colour, alpha), far, round);
+    if (HasFatalFailure()) return;
   }
-  expectSameFrames(frame, plain, 2000);
+  EXPECT_EQ(compared_[0], 1000);
+  EXPECT_GT(compared_[1], 50);
+  EXPECT_TRUE(frame_.guardsIntact());
 }
 
 }  // namespace

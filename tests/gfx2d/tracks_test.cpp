@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -92,6 +93,53 @@ TEST(ScalarTrack, NegativeCountIsEmpty) {
   EXPECT_EQ(track.keyCount, 0);
   track.setKeys(kThreeKeys.data());
   EXPECT_EQ(track.evaluate(1.0f), 0.0f);
+}
+
+// The curve step by step as the algorithm reads, in float: P and T with the
+// end keys repeated, the segment search, u, the scaled tangents, the weights.
+float stepByStep(const std::vector<ScalarKey>& keys, float t) {
+  const int n = static_cast<int>(keys.size());
+  std::vector<float> P(n + 2), T(n + 2);
+  for (int k = 0; k < n; ++k) {
+    P[k + 1] = keys[k].value;
+    T[k + 1] = keys[k].time;
+  }
+  P[0] = P[1];
+  T[0] = T[1];
+  P[n + 1] = P[n];
+  T[n + 1] = T[n];
+  int i = 1;
+  if (n - 1 > 1) {
+    while (i <= n - 2 && !(T[i] <= t && t <= T[i + 1])) ++i;
+  }
+  const float u = T[i] == T[i + 1] ? 0.5f : (t - T[i]) / (T[i + 1] - T[i]);
+  const float T0 = (2 * (T[i + 1] - T[i]) / (T[i + 1] - T[i - 1])) * 0.5f * (P[i + 1] - P[i - 1]);
+  const float T1 = (2 * (T[i + 2] - T[i + 1]) / (T[i + 2] - T[i])) * 0.5f * (P[i + 2] - P[i]);
+  const float u2 = u * u, u3 = u * u * u;
+  const float h00 = 2 * u3 - 3 * u2 + 1, h01 = 3 * u2 - 2 * u3;
+  const float h10 = u3 - 2 * u2 + u, h11 = u3 - u2;
+  return h00 * P[i] + h01 * P[i + 1] + h10 * T0 + h11 * T1;
+}
+
+TEST(ScalarTrack, UnevenRandomKeysMatchTheStepByStepCurveBitForBit) {
+  std::mt19937 random(31);
+  std::uniform_real_distribution<float> value(-50.0f, 50.0f), gap(0.05f, 3.0f);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<ScalarKey> keys(2 + round % 7);
+    float time = value(random) * 0.1f;
+    for (ScalarKey& key : keys) {
+      key = {value(random), time};
+      time += gap(random);
+    }
+    std::unique_ptr<ScalarTrack> track(makeTrack(keys));
+    const float first = keys.front().time, last = keys.back().time;
+    std::uniform_real_distribution<float> when(first - 1.0f, last + 1.0f);
+    for (int k = 0; k < 20; ++k) {
+      const float t = k < 2 ? (k == 0 ? first : last) : when(random);
+      ASSERT_EQ(track->evaluate(t), stepByStep(keys, t)) << "round " << round << " t = " << t;
+    }
+    for (const ScalarKey& key : keys) ASSERT_EQ(track->evaluate(key.time), stepByStep(keys, key.time));
+  }
 }
 
 TEST(VectorTrack, ComponentsShareTheWeights) {
