@@ -22,36 +22,13 @@
 #include "tracer/plane.h"
 #include "tracer/sphere.h"
 #include "tracer/tracer.h"
+#include "tests/scenes/late_scenes_fixture.h"
 
 namespace {
 
 constexpr int kPixels = kFrameWidth * kFrameHeight;
 
-class LateScenes : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(allocateFrameBuffers());
-    createSharedTracers(false);
-  }
-  void TearDown() override {
-    EXPECT_EQ(gMainTracer->shapeCount, 0) << "a test left shapes in the main tracer";
-    EXPECT_EQ(gMainTracer->lightCount, 0);
-    EXPECT_EQ(gOverlayTracer->shapeCount, 0);
-    EXPECT_EQ(gOverlayTracer->lightCount, 0);
-    EXPECT_EQ(spriteCount(*gMainTracer), 0);
-  }
-  static int spriteCount(const Tracer& t) {
-    return static_cast<int>(std::count_if(std::begin(t.sprites), std::end(t.sprites),
-                                          [](const Sprite* s) { return s != nullptr; }));
-  }
-};
-
-// The shape at list position i of the main tracer, null past the end.
-const Shape* mainShape(int i) {
-  const ObjectList<Shape>::Node* n = gMainTracer->shapes.head;
-  for (; n && i > 0; --i) n = n->next;
-  return n ? n->item : nullptr;
-}
+using LateScenes = SharedTracersTest;
 
 void fillFrame(uint32_t v) { std::fill(gFrame, gFrame + kPixels, v); }
 
@@ -187,7 +164,7 @@ TEST_F(LateScenes, FountainAddsFiveSpritesAFrameAndMovesThemBySceneTime) {
   FountainScene f;
   f.start(0x1600, 101000);
   EXPECT_EQ(gMainTracer->shapeCount, 3);
-  EXPECT_EQ(mainShape(1), f.cutBall);
+  EXPECT_EQ(listed(gMainTracer->shapes, 1), f.cutBall);
   EXPECT_TRUE(gMainTracer->drawMisses);
   EXPECT_TRUE(f.dome->inverted);
   ASSERT_TRUE(f.render(0x1601, 101000));
@@ -220,7 +197,7 @@ TEST_F(LateScenes, CarvedBallPulsesItsCuttersAndLaunchesTheFlyer) {
   CarvedBallScene c;
   c.start(0x1B00, 121000);
   EXPECT_EQ(gMainTracer->shapeCount, 3);
-  EXPECT_EQ(mainShape(1), c.carving[2]);
+  EXPECT_EQ(listed(gMainTracer->shapes, 1), c.carving[2]);
   EXPECT_EQ(gOverlayTracer->shapeCount, 1);
   EXPECT_EQ(gOverlayTracer->lightCount, 1);
   for (const Sphere* cutter : c.cutters) EXPECT_TRUE(cutter->inverted);
@@ -253,8 +230,8 @@ TEST_F(LateScenes, CreditsCarveTheBowlAndLightTheFlares) {
   c.start(0x1D00, 132000);
   EXPECT_TRUE(gMainTracer->flaresEnabled);
   EXPECT_EQ(gMainTracer->shapeCount, 2);
-  EXPECT_EQ(mainShape(0), c.blob);
-  EXPECT_EQ(mainShape(1), c.bowl);
+  EXPECT_EQ(listed(gMainTracer->shapes, 0), c.blob);
+  EXPECT_EQ(listed(gMainTracer->shapes, 1), c.bowl);
   EXPECT_TRUE(c.upperCut->inverted);
   EXPECT_TRUE(c.innerCut->inverted);
   EXPECT_FALSE(c.outer->inverted);
