@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gfx2d/pixel_ops.h"
@@ -14,10 +15,17 @@
 
 namespace {
 
-class PlainComparison : public ::testing::Test {
+struct ClipSize {
+  int width;
+  int height;
+};
+
+// The full frame, and a smaller row table whose clip bounds are not the
+// frame's.
+class PlainComparison : public ::testing::TestWithParam<ClipSize> {
  protected:
-  static constexpr int kW = 320;
-  static constexpr int kH = 240;
+  const int kW = GetParam().width;
+  const int kH = GetParam().height;
 
   PlainComparison() : frame_(kW, kH, 0x808080), plain_(kW * kH, 0x808080) {}
 
@@ -61,7 +69,7 @@ class PlainComparison : public ::testing::Test {
   int compared_[2] = {0, 0};  // near the frame, far out
 };
 
-TEST_F(PlainComparison, FillTriangle) {
+TEST_P(PlainComparison, FillTriangle) {
   for (int round = 0; round < 600; ++round) {
     const bool far = round % 3 == 2;
     int32_t v[6];
@@ -73,12 +81,12 @@ TEST_F(PlainComparison, FillTriangle) {
     if (HasFatalFailure()) return;
   }
   // Near the frame only slivers under a few units tall wrap their slopes.
-  EXPECT_GT(compared_[0], 360);
-  EXPECT_GT(compared_[1], 10);
+  EXPECT_GT(compared_[0], 360);  // of 400
+  EXPECT_GT(compared_[1], 10);   // of 200
   EXPECT_TRUE(frame_.guardsIntact());
 }
 
-TEST_F(PlainComparison, DrawLineAA) {
+TEST_P(PlainComparison, DrawLineAA) {
   for (int round = 0; round < 1500; ++round) {
     const bool far = round % 3 == 2;
     int32_t v[4];
@@ -90,8 +98,15 @@ TEST_F(PlainComparison, DrawLineAA) {
     if (HasFatalFailure()) return;
   }
   EXPECT_EQ(compared_[0], 1000);
-  EXPECT_GT(compared_[1], 50);
+  EXPECT_GT(compared_[1], 50);  // of 500
   EXPECT_TRUE(frame_.guardsIntact());
 }
+
+INSTANTIATE_TEST_SUITE_P(Clips, PlainComparison,
+                         ::testing::Values(ClipSize{320, 240}, ClipSize{57, 31}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 }  // namespace
