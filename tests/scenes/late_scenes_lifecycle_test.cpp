@@ -107,6 +107,20 @@ TEST_F(LateScenes, FramesEndWithTheLetterboxAndTheEdgeStripBlack) {
   }
 }
 
+TEST_F(LateScenes, FramesAtOrBeforeTheStartMillisecondRenderAtAMillisecond) {
+  LateHalf p;
+  for (const Staged& s : p.staged()) {
+    SCOPED_TRACE(s.name);
+    s.scene->start(s.startPosition, s.startMs);
+    for (int32_t ms : {s.startMs, s.startMs - 1, s.startMs - 700}) {
+      gSceneClock = -1.0f;
+      ASSERT_TRUE(s.scene->render(s.startPosition, ms)) << ms;
+      EXPECT_FLOAT_EQ(gSceneClock, 0.001f) << ms;
+    }
+    s.scene->finish();
+  }
+}
+
 TEST_F(LateScenes, TracedScenesDrawTheirPictureOverTheWholeArea) {
   LateHalf p;
   for (const Staged& s : p.staged()) {
@@ -147,6 +161,15 @@ TEST_F(LateScenes, GreetingsAttachTheBlobAndFloorAndDrawTheirSky) {
   ASSERT_TRUE(g.render(0x1401, 89000 + 6500));
   EXPECT_NEAR(g.eye.y, 56.021f, 1e-3f);
   EXPECT_EQ(g.blob->centres[1], greetingsCentres(gSceneClock).c[1]);
+  ASSERT_TRUE(g.render(0x1402, 89000 + 13000));
+  EXPECT_NEAR(g.eye.x, 60.506f, 1e-3f);
+  EXPECT_NEAR(g.target.y, 45.616f, 1e-3f);
+  // Past the last key the last segment's cubic goes on (u = 2): the eye
+  // is 5 key1 - 4 key2 + (key2 - key0).
+  ASSERT_TRUE(g.render(0x15FF, 89000 + 19500));
+  EXPECT_NEAR(g.eye.x, -72.272f, 2e-3f);
+  EXPECT_NEAR(g.eye.y, -81.406f, 2e-3f);
+  EXPECT_NEAR(g.eye.z, 172.007f, 2e-3f);
   // Late in the scene the camera sees past the fog: no pixel of the traced
   // area may keep what the frame held before.
   constexpr uint32_t kStale = 0x123456;
