@@ -9,10 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tracer/csg_node.h"
-#include "tracer/light.h"
-#include "tracer/plane.h"
-#include "tracer/sphere.h"
+#include "tests/tracer/render_model_world.h"
 #include "tracer/tracer.h"
 
 namespace {
@@ -196,57 +193,15 @@ struct Model {
   }
 };
 
-// A textured floor with a checker of two near colours, a textured mirror ball, a
-// carved plain ball and two lights, one a spot, seen over a letterbox
-// window with fog.
+// The model world over a letterbox window with fog.
 struct ModelWorld : ::testing::Test {
   static constexpr int kW = 96, kH = 72;
-  std::vector<uint32_t> texture = std::vector<uint32_t>(256 * 256);
-  Plane floor;
-  Sphere mirror, ball, cutter;
-  CsgNode carved{&ball, '-', &cutter};
-  Light lamp, spot;
+  ModelScene scene;
   Tracer tracer{kW, kH};
 
   void SetUp() override {
-    for (int i = 0; i < 256 * 256; ++i) {
-      const int x = i & 255, y = i >> 8;
-      texture[size_t(i)] = ((x / 16 + y / 16) & 1) ? 0x906848 : 0x8c6a44;
-      if (x % 64 == 0) texture[size_t(i)] = 0x20e020;
-    }
-    floor.setDirection({0.0f, 1.0f, 0.0f});
-    floor.setTextureAxisU({1.0f, 0.0f, 0.0f});
-    floor.setTextureAxisV({0.0f, 0.0f, 1.0f});
-    floor.setTextureSpecular(texture.data(), 16);
-    floor.setTextureScale(2.0f, 2.0f);
-    floor.castsShadow = false;
-    // Its texture seam faces the eye, and v runs through many repeats.
-    auto place = [](Sphere& s, Vec3 centre, float radius, uint32_t color) {
-      s.position = centre;
-      s.radius = radius;
-      s.setColor(color);
-    };
-    place(mirror, {-7.0f, 6.0f, 30.0f}, 6.0f, 0x404080);
-    mirror.setTexture(texture.data());
-    mirror.setTextureScale(1.0f, 12.0f);
-    mirror.setReflection(0.7f);
-    mirror.setDirection({0.0f, 0.0f, 0.0f});
-    place(ball, {7.0f, 5.0f, 34.0f}, 5.0f, 0x80c0ff);
-    place(cutter, {5.0f, 7.0f, 30.0f}, 3.0f, 0xffa040);
-    lamp.position = {-20.0f, 40.0f, 0.0f};
-    lamp.setColor(0xd0d0d0);
-    spot.position = {10.0f, 30.0f, 20.0f};
-    spot.target = {0.0f, 0.0f, 35.0f};
-    spot.setColor(0xffe0a0);
-    spot.setSpotCone(0.3f, 0.6f);
-    tracer.addShape(&floor);
-    tracer.addShape(&mirror);
-    tracer.addShape(&carved);
-    tracer.addLight(&lamp);
-    tracer.addLight(&spot);
+    scene.install(tracer);
     tracer.setFocalLength(110.0f);
-    tracer.ambientColor = 0x202020;
-    tracer.backgroundColor = 0x404040;
     tracer.maxDepth = 2;
     tracer.fogEnabled = true;
     tracer.fogNear = 0.0f;
@@ -256,8 +211,6 @@ struct ModelWorld : ::testing::Test {
     tracer.windowBottom = 64;
     tracer.brighten = true;
     tracer.flaresEnabled = false;
-    tracer.camera->eye = {0.0f, 9.0f, 0.0f};
-    tracer.camera->target = {0.0f, 3.0f, 30.0f};
   }
 
   // Renders the frame both ways from the same starting buffer and compares
