@@ -117,6 +117,10 @@ struct Module {
   Channel channels[kChannelCount];
   int32_t outputRate = 0;
   int32_t cellRow = 0;
+  // Row a pattern loop sends the song back to, -1 for none. Kept apart from
+  // `row` so that the position reported during the loop's last row is that
+  // row, not the one before the loop start.
+  int32_t loopBackRow = -1;
 
   // One-pass detection for tools: every (order, row) entered since play,
   // and whether the song has since entered one of them again. Pattern loops

@@ -125,7 +125,7 @@ void firstTickExtendedEffect(Module& m, Channel& c, Sample& sample, const Instru
         c.loopCount = c.loopCount == 0 ? y : c.loopCount - 1;
         if (c.loopCount != 0) {
           forgetLoopedRows(m, c.loopRow, m.row);
-          m.row = c.loopRow - 1;
+          m.loopBackRow = c.loopRow;
         }
       }
       break;
@@ -425,6 +425,7 @@ void resetSong(Module& module, Voice* voices, int32_t outputRate) {
   module.speed = module.defaultSpeed;
   module.row = module.order = 0;
   module.cellRow = 0;
+  module.loopBackRow = -1;
   module.samplesLeftInTick = 0;
   module.tick = 0;
   module.patternDelayTicks = 0;
@@ -443,6 +444,7 @@ void processRow(Module& m) {
   m.nextRow = -1;
   m.nextOrder = -1;
   m.cellRow = m.row;
+  m.loopBackRow = -1;
   bool jumpSeen = false;
   bool linear = m.flags & 1;
   for (int32_t i = 0; i < m.channelCount; ++i) {
@@ -499,7 +501,7 @@ void processTick(Module& m) {
     noteRowEntered(m);
     processRow(m);
     if (m.nextRow == -1) {
-      m.nextRow = m.row + 1;
+      m.nextRow = m.loopBackRow >= 0 ? m.loopBackRow : m.row + 1;
       if (m.nextRow >= patternRows(m, m.order)) {
         m.nextOrder = m.order + 1;
         if (m.nextOrder >= m.songLength) {

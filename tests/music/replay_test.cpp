@@ -95,6 +95,24 @@ TEST(ReplayTest, LaterTicksOfALoopingRowRunThatRowsEffects) {
   EXPECT_EQ(h.playRows(1), (Rows{{0, 3}}));
 }
 
+// The song position the queries copy names the row being played on every
+// tick of a row that loops back, also when the loop starts at row 0.
+TEST(ReplayTest, PatternLoopRowReportsItselfOnAllItsTicks) {
+  XmSong song = basicSong(1, {4}, {0});
+  at(song.patterns[0], 1, 0, 0) = cell(0, 0, 0, 0x0E, 0x60);
+  at(song.patterns[0], 1, 1, 0) = cell(0, 0, 0, 0x0E, 0x61);
+  SongHarness h(song);
+  ASSERT_TRUE(h.module);
+  std::vector<int32_t> rows;
+  for (int t = 0; t < 5 * 6; ++t) {
+    h.tick();
+    rows.push_back(h.module->row);
+  }
+  std::vector<int32_t> expected;
+  for (int32_t r : {0, 1, 0, 1, 2}) expected.insert(expected.end(), 6, r);
+  EXPECT_EQ(rows, expected);
+}
+
 TEST(ReplayTest, SpeedZeroStartsARowOnEveryTick) {
   XmSong song = basicSong(1, {8}, {0});
   at(song.patterns[0], 1, 0, 0) = cell(0, 0, 0, 0x0F, 0x00);
