@@ -130,6 +130,23 @@ TEST_F(SpritePass, SizeFollowsDepthAndLifeWithAFloorOfFivePercent) {
   }
 }
 
+// The sprite is added over the brightened frame, not brightened with it:
+// a background of 0x404040 becomes 0x606060, the sprite's blend of its
+// grey texel (2·((0x40·0x7fff) >> 16) = 62) comes on top.
+TEST_F(SpritePass, DrawnAfterTheFrameIsBrightened) {
+  tracer.backgroundColor = 0x404040;
+  tracer.gridStep = 8;
+  for (bool brighten : {false, true}) {
+    tracer.brighten = brighten;
+    tracer.clearSprites();
+    ASSERT_TRUE(tracer.addSprite(1.0f, {0.0f, 0.0f, 48.0f}, {}, {}, texture.data(), 4, 4));
+    tracer.render(out.data());
+    const uint32_t background = brighten ? 0x606060 : 0x404040;
+    EXPECT_EQ(out[40 * 320 + 40], background) << brighten;
+    EXPECT_EQ(out[120 * 320 + 160], background + 62 * 0x010101u) << brighten;
+  }
+}
+
 TEST_F(SpritePass, DrawnCentredOnItsProjection) {
   drawOne({0.0f, 0.0f, 48.0f}, 4);
   // Centre pixel (160, 120); a 4x4 square starts 2 to the left and above.
