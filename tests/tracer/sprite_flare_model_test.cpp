@@ -1,5 +1,6 @@
-// Sprite and flare drawing against plain per-channel models of them. For
-// sprites: size from life and scale, placement, clipping with its texel
+// Sprite motion, sprite drawing and flare drawing against plain models of
+// them. For motion: the collision ray, one bounce per step at half the
+// mirrored speed, the Euler steps. For sprites: size from life and scale, placement, clipping with its texel
 // offsets, the 16.16 steps and the half-horizontal plus half-vertical
 // blend; for flare elements: the place on the light-centre line, clipping
 // and the unscaled copy; for both saturated addition. Random textures,
@@ -10,8 +11,10 @@
 #include <random>
 #include <vector>
 
+#include "tests/tracer/render_model_world.h"
 #include "tracer/lens_flare.h"
 #include "tracer/sprite.h"
+#include "tracer/tracer.h"
 
 namespace {
 
@@ -182,6 +185,67 @@ TEST(FlareModel, RandomElementsMatchThePerChannelModel) {
     ++compared;
   }
   EXPECT_GT(compared, 1000);
+}
+
+// One update of a particle like Tracer::updateSprites.
+void modelUpdate(const Tracer& t, Sprite& s, float dt) {
+  auto step = [&s](float h) {
+    s.position = s.position + h * s.velocity;
+    s.velocity = s.velocity + h * s.acceleration;
+    s.life = s.life - h;
+  };
+  const float speed = length(s.velocity);
+  if (speed > 0.0f) {
+    const Vec3 u = s.velocity / speed;
+    SurfaceHit best{1e9f, nullptr};
+    for (auto* n = t.shapes.head; n; n = n->next) {
+      SurfaceHit h = n->item->intersect(s.position, u, 2).nearestHit();
+      if (h.t < best.t) best = h;
+    }
+    if (best.t < 1e9f && best.t < speed * dt) {
+      const Vec3 normal = best.shape->normalAt(s.position + best.t * u);
+      const float tHit = best.t / speed;
+      step(tHit);
+      s.velocity = (s.velocity - (2.0f * dot(s.velocity, normal)) * normal) * 0.5f;
+      step(dt - tHit);
+      return;
+    }
+  }
+  step(dt);
+}
+
+TEST(SpriteMotionModel, ParticlesBounceThroughTheModelWorldLikeTheModel) {
+  ModelScene scene;
+  Tracer tracer(8, 8);
+  scene.install(tracer);
+  tracer.prepareFrame();
+  std::mt19937 rng(79);
+  std::uniform_real_distribution<float> across(-12.0f, 12.0f), up(0.5f, 12.0f), ahead(15.0f, 40.0f),
+      speed(-8.0f, 8.0f);
+  std::vector<Sprite> expected;
+  for (int n = 0; n < 300; ++n) {
+    const Vec3 p{across(rng), up(rng), ahead(rng)};
+    const Vec3 v = n % 10 == 0 ? Vec3{} : Vec3{speed(rng), speed(rng) - 4.0f, speed(rng)};
+    ASSERT_TRUE(tracer.addSprite(10.0f, p, v, {0.0f, -9.8f, 0.0f}, nullptr, 28, 28));
+    expected.push_back(*tracer.sprites[n]);
+  }
+  int bounces = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    const float dt = 0.02f + 0.002f * float(frame % 7);
+    for (Sprite& s : expected) {
+      const float before = s.velocity.y;
+      modelUpdate(tracer, s, dt);
+      bounces += (before < 0.0f) != (s.velocity.y < 0.0f) && s.velocity.y > 0.0f;
+    }
+    tracer.updateSprites(dt);
+    for (size_t n = 0; n < expected.size(); ++n) {
+      const Sprite& a = *tracer.sprites[n];
+      const Sprite& e = expected[n];
+      ASSERT_TRUE(a.position == e.position && a.velocity == e.velocity && a.life == e.life)
+          << "sprite " << n << " frame " << frame;
+    }
+  }
+  EXPECT_GT(bounces, 100);
 }
 
 }  // namespace
