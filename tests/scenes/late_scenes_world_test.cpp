@@ -5,7 +5,9 @@
 // generator's buffer still has its own address, which is what is compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "scenes/carved_ball_scene.h"
@@ -398,3 +400,107 @@ TEST_F(LateWorlds, EachStartSetsOnlyItsOwnTracerSettings) {
 }
 
 }  // namespace
+
+// The credits' 2D layer over a grey frame that the tracer leaves alone
+// (an empty window): four quarter-dark bars where the song time puts them,
+// the heading in white and the credit lines in black.
+class CreditsOverGrey : public SharedTracersTest {
+ protected:
+  void SetUp() override {
+    savedBottom = gMainTracer->windowBottom;
+    savedBrighten = gMainTracer->brighten;
+    gMainTracer->windowBottom = gMainTracer->windowTop;
+    gMainTracer->brighten = false;
+  }
+  void TearDown() override {
+    gMainTracer->windowBottom = savedBottom;
+    gMainTracer->brighten = savedBrighten;
+    SharedTracersTest::TearDown();
+  }
+  // Renders at local time t (the scene starts at 132 s) over grey 0x808080.
+  void renderAt(float t) {
+    std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, 0x808080u);
+    scene.start(0x1D00, kStartMs);
+    ASSERT_TRUE(scene.render(0x1D01, kStartMs + static_cast<int32_t>(t * 1000.0f)));
+    scene.finish();
+  }
+  static uint32_t grey(int x, int y) { return gFrame[y * kFrameWidth + x] & 0xFF; }
+  // Darkest and brightest blue byte over a box.
+  static void range(int x0, int y0, int x1, int y1, uint32_t* low, uint32_t* high) {
+    *low = 255;
+    *high = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        *low = std::min(*low, grey(x, y));
+        *high = std::max(*high, grey(x, y));
+      }
+    }
+  }
+  static constexpr int32_t kStartMs = 132000;
+  CreditsScene scene;
+  int32_t savedBottom = 0;
+  bool savedBrighten = false;
+};
+
+TEST_F(CreditsOverGrey, BarsSwayWithTheSongTimeAndDarkenByAQuarterEach) {
+  for (float t : {0.5f, 3.7f, 9.25f}) {
+    SCOPED_TRACE(t);
+    renderAt(t);
+    const float o = static_cast<float>(kStartMs + static_cast<int32_t>(t * 1000.0f)) * 0.0005f;
+    int x0[4], x1[4];
+    for (int w = 0; w < 4; ++w) {
+      const float c = std::cos(o + static_cast<float>(w) * 0.78539815f);
+      const float s = std::sin(o + static_cast<float>(w) * 0.78539815f);
+      x0[w] = static_cast<int>(30.0f * c + 250.0f);
+      x1[w] = static_cast<int>((1.0f - s) * 20.0f + 30.0f * c + 255.0f);
+    }
+    // Row 120: clear of the texts. Columns next to a bar's edge or to the
+    // diagonal its two triangles share are skipped.
+    constexpr int kRow = 120;
+    int checked = 0;
+    for (int x = 0; x < 312; ++x) {
+      int covering = 0;
+      bool nearEdge = false;
+      for (int w = 0; w < 4; ++w) {
+        const int diagonal = x0[w] + (x1[w] - x0[w]) * kRow / 240;
+        nearEdge |= std::abs(x - x0[w]) <= 1 || std::abs(x - x1[w]) <= 1 ||
+                    std::abs(x - diagonal) <= 1;
+        covering += x >= x0[w] && x < x1[w];
+      }
+      if (nearEdge) continue;
+      const double expected = 128.0 * std::pow(0.75, covering);
+      EXPECT_NEAR(static_cast<double>(grey(x, kRow)), expected, 1.0 + covering) << x;
+      ++checked;
+    }
+    EXPECT_GT(checked, 250);
+  }
+}
+
+TEST_F(CreditsOverGrey, HeadingInWhiteThenLinesInBlackOnTheirRows) {
+  uint32_t low, high;
+  // t = 2.5: "kisses to" at (40, 80), size 12.5, half faded; line 0 on the
+  // upper row (size 12.5) and line 1 on the lower row (size 7.5).
+  renderAt(2.5f);
+  range(40, 55, 200, 82, &low, &high);
+  EXPECT_GT(high, 0xB0u);
+  EXPECT_GE(low, 0x7Cu) << "the heading is white (blending rounds down)";
+  range(0, 150, 220, 167, &low, &high);
+  EXPECT_LT(low, 0x60u);
+  EXPECT_LE(high, 0x80u) << "credit lines are black";
+  range(0, 183, 220, 197, &low, &high);
+  EXPECT_LT(low, 0x40u);
+  EXPECT_LE(high, 0x80u);
+  // t = 0.5: the heading only, no line yet.
+  renderAt(0.5f);
+  range(0, 140, 220, 207, &low, &high);
+  EXPECT_EQ(low, 0x80u);
+  EXPECT_EQ(high, 0x80u);
+  // t = 5.5: the heading is gone; lines 2, 3 and 4 show.
+  renderAt(5.5f);
+  range(0, 40, 220, 100, &low, &high);
+  EXPECT_EQ(low, 0x80u);
+  EXPECT_EQ(high, 0x80u);
+  range(0, 140, 220, 207, &low, &high);
+  EXPECT_LT(low, 0x60u);
+  EXPECT_LE(high, 0x80u);
+}
