@@ -91,4 +91,23 @@ TEST(OfflineRenderTest, ReportsThePositionOfEachBlock) {
   EXPECT_FALSE(r.passComplete());
 }
 
+TEST(OfflineRenderTest, BlocksOfALoopingRowReportThatRow) {
+  XmSong song = basicSong(1, {4}, {0});
+  at(song.patterns[0], 1, 0, 0) = cell(0, 0, 0, 0x0E, 0x60);
+  at(song.patterns[0], 1, 1, 0) = cell(0, 0, 0, 0x0E, 0x61);
+  std::unique_ptr<Module> m = loadSong(song);
+  ASSERT_TRUE(m);
+  OfflineRenderer r;
+  r.start(m.get(), 44000);
+  // One tick per 880-frame block: rows 0, 1 (looping back), 0, 1, 2.
+  std::vector<int32_t> rows;
+  for (int b = 0; b < 5 * 6; ++b) {
+    r.renderBlock();
+    rows.push_back(r.row());
+  }
+  std::vector<int32_t> expected;
+  for (int32_t row : {0, 1, 0, 1, 2}) expected.insert(expected.end(), 6, row);
+  EXPECT_EQ(rows, expected);
+}
+
 }  // namespace
