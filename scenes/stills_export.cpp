@@ -1,17 +1,40 @@
 #include "scenes/stills_export.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/png_writer.h"
 #include "scenes/loader_scene.h"
 #include "shell/frame_buffers.h"
 
+namespace {
+
+// Refuses, before any work, a folder that is missing or not writable.
+bool writableFolder(const char* dir) {
+  struct stat info;
+  const char* reason = nullptr;
+  if (stat(dir, &info) != 0) {
+    reason = std::strerror(errno);
+  } else if (!S_ISDIR(info.st_mode)) {
+    reason = "not a directory";
+  } else if (access(dir, W_OK | X_OK) != 0) {
+    reason = std::strerror(errno);
+  }
+  if (reason) std::fprintf(stderr, "lumvora: cannot write the stills to '%s': %s\n", dir, reason);
+  return reason == nullptr;
+}
+
+}  // namespace
+
 bool exportStills(const char* outDir) {
+  if (!writableFolder(outDir)) return false;
   if (!allocateFrameBuffers()) {
-    std::fprintf(stderr, "out of memory for the frame buffers\n");
+    std::fprintf(stderr, "lumvora: out of memory for the frame buffers\n");
     return false;
   }
   const bool terminal = isatty(STDERR_FILENO) != 0;
@@ -28,7 +51,7 @@ bool exportStills(const char* outDir) {
   for (int i = 0; i < kStillCount; ++i) {
     const std::string path = std::string(outDir) + "/still" + std::to_string(i) + ".png";
     if (!writePngRgb(path.c_str(), gStills[i], kFrameWidth, kFrameHeight, kFrameWidth)) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "lumvora: cannot write '%s'\n", path.c_str());
       return false;
     }
   }

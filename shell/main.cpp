@@ -14,6 +14,7 @@
 #include "shell/frame_buffers.h"
 #include "shell/options.h"
 #include "shell/presentation_setup.h"
+#include "scenes/stills_export.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     std::fputs(usageText(), stdout);
     return 0;
   }
+  if (!options.stills.empty()) return exportStills(options.stills.c_str()) ? 0 : 1;
   if (!options.capture.empty()) return runCapture(options);
   return playOnScreen(options);
 }

@@ -25,6 +25,8 @@ constexpr const char* kUsage =
     "                      of frame-NNNNNN.png files and audio.wav\n"
     "  --fps N             capture frame rate (1..240, default 60)\n"
     "  --capture-scale K   capture picture scale (1..8; default 3 for video, 1 for PNG)\n"
+    "  --stills DIR        do the loader's work without a window and write its five\n"
+    "                      still pictures to DIR/still0.png .. still4.png\n"
     "  --help              show this text\n";
 
 struct Parser {
@@ -95,6 +97,14 @@ bool parseOptions(int argc, const char* const* argv, Options* o, std::string* er
       ok = p.integer(a, "--from-order", 0, 255, &o->fromOrder);
     } else if (is(a, "--capture-scale")) {
       ok = p.integer(a, "--capture-scale", 1, 8, &o->captureScale);
+    } else if (is(a, "--stills")) {
+      const char* dir = p.value(a, "--stills");
+      ok = dir != nullptr;
+      if (ok && *dir == '\0') {
+        *error = "option --stills needs a directory name";
+        ok = false;
+      }
+      if (ok) o->stills = dir;
     } else if (is(a, "--capture")) {
       const char* out = p.value(a, "--capture");
       ok = out != nullptr;
@@ -111,6 +121,10 @@ bool parseOptions(int argc, const char* const* argv, Options* o, std::string* er
       ok = false;
     }
     if (!ok) return false;
+  }
+  if (!o->stills.empty() && !o->capture.empty()) {
+    *error = "options --stills and --capture cannot be combined";
+    return false;
   }
   if (o->capture.empty() && (fpsGiven || o->captureScale != 0)) {
     *error = "options --fps and --capture-scale need --capture";

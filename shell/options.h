@@ -15,6 +15,7 @@ struct Options {
   bool vsync = true;
   bool testPattern = false;
   int32_t fromOrder = 0;
+  std::string stills;        // non-empty: write the five still pictures there and stop
   std::string capture;       // empty: play on the screen
   int32_t fps = 60;
   int32_t captureScale = 0;  // 0: the output kind's default

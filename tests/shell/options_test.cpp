@@ -52,6 +52,11 @@ TEST(Options, AcceptedForms) {
   EXPECT_EQ(c.captureScale, 2);
   EXPECT_EQ(c.answer, AnswerChoice::k1x1);
 
+  Options st;
+  ASSERT_TRUE(parse({"--stills", "pictures"}, &st, &error)) << error;
+  EXPECT_EQ(st.stills, "pictures");
+  EXPECT_TRUE(st.capture.empty());
+
   Options h;
   ASSERT_TRUE(parse({"--help"}, &h, &error));
   EXPECT_TRUE(h.help);
@@ -64,6 +69,7 @@ TEST(Options, RefusedWithAMessage) {
       {"--depth", "24b"}, {"--fps", "30"},  {"--capture-scale", "2"},
       {"--capture"},      {"--capture="},   {"--capture", "o", "--fps", "0"},
       {"--from-order", "256"}, {"--from-order", "-1"},
+      {"--stills"},       {"--stills="},    {"--stills", "d", "--capture", "o"},
   };
   for (const auto& args : refused) {
     Options o;
@@ -76,7 +82,7 @@ TEST(Options, RefusedWithAMessage) {
 TEST(Options, UsageListsEveryOption) {
   const std::string usage = usageText();
   for (const char* name : {"--1x1", "--2x2", "--window", "--scale", "--depth", "--no-vsync",
-                           "--from-order", "--test-pattern", "--capture", "--fps", "--capture-scale", "--help"}) {
+                           "--from-order", "--test-pattern", "--capture", "--fps", "--capture-scale", "--stills", "--help"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }
