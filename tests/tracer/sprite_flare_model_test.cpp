@@ -1,6 +1,8 @@
-// Sprite motion, sprite drawing and flare drawing against plain models of
-// them. For motion: the collision ray, one bounce per step at half the
-// mirrored speed, the Euler steps. For sprites: size from life and scale, placement, clipping with its texel
+// Sprite motion, the sprite and flare passes, and sprite and flare drawing
+// against plain models of them. For motion: the collision ray, one bounce
+// per step at half the mirrored speed, the Euler steps. For the passes:
+// expiry, occlusion, projection, window, depth scale and spot cones. For
+// sprites: size from life and scale, placement, clipping with its texel
 // offsets, the 16.16 steps and the half-horizontal plus half-vertical
 // blend; for flare elements: the place on the light-centre line, clipping
 // and the unscaled copy; for both saturated addition. Random textures,
@@ -246,6 +248,106 @@ TEST(SpriteMotionModel, ParticlesBounceThroughTheModelWorldLikeTheModel) {
     }
   }
   EXPECT_GT(bounces, 100);
+}
+
+SurfaceHit nearestOf(const Tracer& t, Vec3 origin, Vec3 dir, RayKind kind) {
+  SurfaceHit best{1e9f, nullptr};
+  for (auto* n = t.shapes.head; n; n = n->next) {
+    SurfaceHit h = n->item->intersect(origin, dir, kind).nearestHit();
+    if (h.t < best.t) best = h;
+  }
+  return best;
+}
+
+// Screen position of camera-space point c, false outside the window.
+bool modelProject(const Tracer& t, Vec3 c, int& sx, int& sy) {
+  sx = int(c.x * t.focalLength / c.z * float(t.width) / 320.0f + float(t.width / 2));
+  sy = int(float(t.height / 2) - c.y * t.focalLength / c.z * float(t.height) / 200.0f);
+  return t.windowLeft <= sx && sx < t.windowRight && t.windowTop <= sy && sy < t.windowBottom;
+}
+
+TEST(PassModel, SpritesAndFlaresOfTheModelWorldLikeTheModel) {
+  ModelScene scene;
+  Tracer tracer(320, 240);
+  scene.install(tracer);
+  tracer.setFocalLength(192.0f);
+  tracer.windowTop = 30;
+  tracer.windowBottom = 210;
+  std::mt19937 rng(80);
+  const std::vector<uint32_t> texture = randomTexture(rng);
+  tracer.flare.elementCount = 5;
+  const float offsets[5] = {0.0f, 0.6f, 0.9f, 1.2f, 2.0f};
+  for (int i = 0; i < 5; ++i) {
+    tracer.flare.elementTextures[i] = texture.data();
+    tracer.flare.elementOffsets[i] = offsets[i];
+    tracer.flare.setElementSize(i, 20 + 6 * i, 24 - 2 * i);
+  }
+  std::uniform_real_distribution<float> across(-30.0f, 30.0f), up(-5.0f, 25.0f),
+      ahead(-10.0f, 60.0f), life(-0.3f, 1.0f);
+  int sprites = 0, flares = 0, hidden = 0;
+  for (int round = 0; round < 80; ++round) {
+    tracer.clearSprites();
+    for (int n = 0; n < 40; ++n) {
+      ASSERT_TRUE(tracer.addSprite(1.0f, {across(rng), up(rng), ahead(rng)}, {}, {},
+                                   texture.data(), 8 + n, 30 - n / 2));
+      tracer.sprites[n]->life = life(rng);
+    }
+    scene.lamp.position = {across(rng), up(rng) + 10.0f, ahead(rng)};
+    scene.spot.position = {across(rng), up(rng) + 10.0f, ahead(rng) + 20.0f};
+    tracer.prepareFrame();
+    const Camera& cam = *tracer.camera;
+
+    std::vector<uint32_t> expected(320 * 240, 0), actual(320 * 240, 0);
+    std::vector<bool> kept(40, true);
+    for (int n = 0; n < 40; ++n) {
+      Sprite copy = *tracer.sprites[n];
+      if (copy.life < 0.0f) {
+        kept[size_t(n)] = false;
+        continue;
+      }
+      const Vec3 v = copy.position - cam.eye;
+      const float dist = length(v);
+      const Vec3 c = cam.worldToCamera.transformPoint(copy.position);
+      int sx, sy;
+      if (!(nearestOf(tracer, cam.eye, v / dist, 2).t > dist)) {
+        ++hidden;
+        continue;
+      }
+      if (!(c.z > 1.0f) || !modelProject(tracer, c, sx, sy)) continue;
+      copy.canvas = expected.data();
+      copy.canvasWidth = 320;
+      copy.canvasHeight = 240;
+      copy.draw(sx, sy, tracer.focalLength / (4.0f * c.z));
+      ++sprites;
+    }
+    for (const Light* l : {&scene.lamp, &scene.spot}) {
+      const Vec3 v = l->position - cam.eye;
+      const float dist = length(v);
+      const Vec3 c = cam.worldToCamera.transformPoint(l->position);
+      int sx, sy;
+      if (!(nearestOf(tracer, cam.eye, v / dist, 1).t > dist) || !(c.z > 0.0f) ||
+          !modelProject(tracer, c, sx, sy)) {
+        continue;
+      }
+      if (l->isSpot && !(dot(l->spotDirection, normalize(v)) > l->cosOuter)) continue;
+      LensFlare copy = tracer.flare;
+      copy.lightX = sx;
+      copy.lightY = sy;
+      copy.canvas = expected.data();
+      copy.canvasWidth = 320;
+      copy.canvasHeight = 240;
+      copy.draw();
+      ++flares;
+    }
+
+    tracer.drawSprites(actual.data());
+    tracer.drawFlares(actual.data());
+    ASSERT_EQ(actual, expected) << "round " << round;
+    for (int n = 0; n < 40; ++n) ASSERT_EQ(tracer.sprites[n] != nullptr, kept[size_t(n)]) << n;
+  }
+  EXPECT_GT(sprites, 450);
+  EXPECT_GT(hidden, 40);
+  EXPECT_GT(flares, 20);
 }
 
 }  // namespace
