@@ -401,10 +401,11 @@ TEST_F(LateWorlds, EachStartSetsOnlyItsOwnTracerSettings) {
 
 }  // namespace
 
-// The credits' 2D layer over a grey frame that the tracer leaves alone
-// (an empty window): four quarter-dark bars where the song time puts them,
-// the heading in white and the credit lines in black.
-class CreditsOverGrey : public SharedTracersTest {
+// The 2D layer of a scene over a grey frame that the tracer leaves alone
+// (an empty window): the credits' four quarter-dark bars where the song
+// time puts them, their heading in white and credit lines in black, and
+// the greetings in white on their two rows.
+class OverGrey : public SharedTracersTest {
  protected:
   void SetUp() override {
     savedBottom = gMainTracer->windowBottom;
@@ -417,13 +418,14 @@ class CreditsOverGrey : public SharedTracersTest {
     gMainTracer->brighten = savedBrighten;
     SharedTracersTest::TearDown();
   }
-  // Renders at local time t (the scene starts at 132 s) over grey 0x808080.
-  void renderAt(float t) {
+  // Renders the scene at local time t over grey 0x808080.
+  static void renderAt(Scene& scene, int32_t position, float t) {
     std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, 0x808080u);
-    scene.start(0x1D00, kStartMs);
-    ASSERT_TRUE(scene.render(0x1D01, kStartMs + static_cast<int32_t>(t * 1000.0f)));
+    scene.start(position, kStartMs);
+    ASSERT_TRUE(scene.render(position + 1, kStartMs + static_cast<int32_t>(t * 1000.0f)));
     scene.finish();
   }
+  void renderAt(float t) { renderAt(credits, 0x1D00, t); }
   static uint32_t grey(int x, int y) { return gFrame[y * kFrameWidth + x] & 0xFF; }
   // Darkest and brightest blue byte over a box.
   static void range(int x0, int y0, int x1, int y1, uint32_t* low, uint32_t* high) {
@@ -437,10 +439,12 @@ class CreditsOverGrey : public SharedTracersTest {
     }
   }
   static constexpr int32_t kStartMs = 132000;
-  CreditsScene scene;
+  CreditsScene credits;
   int32_t savedBottom = 0;
   bool savedBrighten = false;
 };
+using CreditsOverGrey = OverGrey;
+using GreetingsOverGrey = OverGrey;
 
 TEST_F(CreditsOverGrey, BarsSwayWithTheSongTimeAndDarkenByAQuarterEach) {
   for (float t : {0.5f, 3.7f, 9.25f}) {
@@ -503,4 +507,26 @@ TEST_F(CreditsOverGrey, HeadingInWhiteThenLinesInBlackOnTheirRows) {
   range(0, 140, 220, 207, &low, &high);
   EXPECT_LT(low, 0x60u);
   EXPECT_LE(high, 0x80u);
+}
+
+TEST_F(GreetingsOverGrey, LinesInWhiteOnTheUpperRowThenBothRows) {
+  GreetingsScene greetings;
+  // Above the row's baseline, where the glyphs of sizes 5 to 10 lie.
+  struct Case {
+    float t;
+    bool upper;
+    bool lower;
+  } cases[] = {{0.25f, true, false}, {0.75f, true, true}, {1.25f, true, true},
+               {12.25f, false, true}, {12.6f, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    renderAt(greetings, 0x1400, c.t);
+    uint32_t low, high;
+    range(0, 42, 312, 62, &low, &high);
+    EXPECT_GE(low, 0x7Cu) << "greetings are white";
+    EXPECT_EQ(high > 0xA0u, c.upper);
+    range(0, 162, 312, 182, &low, &high);
+    EXPECT_GE(low, 0x7Cu);
+    EXPECT_EQ(high > 0xA0u, c.lower);
+  }
 }
