@@ -530,3 +530,31 @@ TEST_F(GreetingsOverGrey, LinesInWhiteOnTheUpperRowThenBothRows) {
     EXPECT_EQ(high > 0xA0u, c.lower);
   }
 }
+
+using CarvedBallOverGrey = OverGrey;
+
+// The overlay draws the flyer after the letterbox and before the edge
+// strip: over the lower bar, never over the strip, and its misses leave
+// the picture as it was. The flyer is painted plain white so that it shows
+// without generated textures.
+TEST_F(CarvedBallOverGrey, FlyerCoversTheLowerBarButNotTheEdgeStrip) {
+  placeCamera(*gOverlayCamera, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 50.0f}, 0.0f);
+  CarvedBallScene carved;
+  std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, 0x808080u);
+  carved.start(0x1B00, kStartMs);
+  carved.flyer->setColor(0xFFFFFF);
+  ASSERT_TRUE(carved.render(0x1B01, kStartMs + 1000));
+  carved.finish();
+  uint32_t low, high;
+  range(250, kLetterboxBottomRow, 312, kFrameHeight, &low, &high);
+  EXPECT_GT(high, 0x20u) << "the resting flyer shows over the lower bar";
+  range(0, kLetterboxBottomRow, 200, kFrameHeight, &low, &high);
+  EXPECT_EQ(high, 0u);
+  range(0, 0, kFrameWidth, kLetterboxTopRows, &low, &high);
+  EXPECT_EQ(high, 0u);
+  range(312, 0, kFrameWidth, kFrameHeight, &low, &high);
+  EXPECT_EQ(high, 0u) << "the strip is drawn over the flyer";
+  range(0, kPictureTopRow, 200, kLetterboxBottomRow, &low, &high);
+  EXPECT_EQ(low, 0x80u) << "the overlay's misses keep the picture";
+  EXPECT_EQ(high, 0x80u);
+}
