@@ -34,7 +34,7 @@ HitSpan Plane::intersect(Vec3 origin, Vec3 dir, RayKind kind) const {
   // lies on the normal's side.
   const float depth = dot(n, position - origin);
   const bool inside = inverted ? -depth > kHitEpsilon : depth > kHitEpsilon;
-  return inside ? missSpan(this, true) : missSpan(this, false);
+  return missSpan(this, inside);
 }
 
 Vec3 Plane::normalAt(Vec3) const { return inverted ? -direction : direction; }
