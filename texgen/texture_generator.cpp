@@ -15,6 +15,8 @@ std::unique_ptr<T> allocate() {
 
 }  // namespace
 
+// The shared direction table is built at start-up, not inside the first
+// directional blur.
 TextureGenerator::TextureGenerator(RandomState& random) : random(random) { directionTable(); }
 
 TextureGenerator::~TextureGenerator() = default;

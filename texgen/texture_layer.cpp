@@ -170,7 +170,6 @@ void renderPattern(const TextureLayer& layer, float* values, RandomState& random
   }
 }
 
-// Runs the plane operation on each channel the mask selects, red first.
 void applyToChannels(uint8_t code, uint8_t mask, uint8_t param, ChannelPlanes& planes,
                      OpScratch& scratch) {
   if (!(mask & kMaskEnabled)) return;
@@ -178,6 +177,8 @@ void applyToChannels(uint8_t code, uint8_t mask, uint8_t param, ChannelPlanes& p
   if (mask & kMaskGreenBit) applyPlaneOp(code, planes.green, param, scratch);
   if (mask & kMaskBlueBit) applyPlaneOp(code, planes.blue, param, scratch);
 }
+
+namespace {
 
 // True when every key is colour 0 with alpha 0: then every value maps to 0.
 bool allKeysBlack(const Gradient& g) {
@@ -188,6 +189,8 @@ bool allKeysBlack(const Gradient& g) {
   }
   return true;
 }
+
+}  // namespace
 
 bool TextureLayer::render(OpScratch& scratch) {
   if (!planes) planes.reset(new (std::nothrow) ChannelPlanes);
