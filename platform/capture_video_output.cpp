@@ -88,7 +88,9 @@ std::vector<std::string> VideoFileOutput::ffmpegArguments(CaptureKind kind,
       a.insert(a.end(), {"-movflags", "+faststart", "-f", "mp4"});
       break;
   }
-  a.push_back(file);
+  // ffmpeg reads "name:" at the start of an output as a protocol (tcp:,
+  // pipe:, ...); the explicit file protocol keeps every name a plain file.
+  a.push_back("file:" + file);
   return a;
 }
 

@@ -5,7 +5,7 @@
 # rate and the duration of the frames.
 #   capture_files.sh LUMVORA
 set -uo pipefail
-lumvora=$1
+lumvora=$(readlink -f "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "capture_files: $*" >&2; exit 1; }
@@ -24,8 +24,10 @@ expected=$((frames * 44000 / fps * 4))
 [ "$wav_bytes" = "$expected" ] || fail "audio has $wav_bytes bytes, video $frames frames wants $expected"
 grep -q "wrote '$work/a': $frames frames" "$work/a.log" || fail "no summary line: $(cat "$work/a.log")"
 
-"$lumvora" --test-pattern --capture "$work/clip.mp4" --fps $fps 2>"$work/mp4.log" ||
+# A relative name with a colon is a file name, not an ffmpeg protocol.
+(cd "$work" && "$lumvora" --test-pattern --capture "tcp:clip.mp4" --fps $fps 2>"$work/mp4.log") ||
   fail "mp4 capture failed: $(cat "$work/mp4.log")"
+mv "$work/tcp:clip.mp4" "$work/clip.mp4" || fail "no tcp:clip.mp4 was written"
 [ "$(ls -A "$work" | grep -c partial)" = 0 ] || fail "a temporary file was left"
 probe() { ffprobe -v error -select_streams "$1" -show_entries "$2" -of default=nw=1:nk=1 "$work/clip.mp4"; }
 [ "$(probe v stream=codec_name)" = h264 ] || fail "no H.264 video stream"

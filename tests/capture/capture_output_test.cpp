@@ -218,8 +218,6 @@ TEST(VideoFileOutput, EncoderArguments) {
   CaptureFormat format;
   format.fps = 30;
   format.scale = 3;
-  // A name a shell would split or interpret stays one argument.
-  const std::string file = "my clip; rm -rf $HOME.mp4";
   struct Case {
     CaptureKind kind;
     const char* videoCodec;
@@ -228,10 +226,17 @@ TEST(VideoFileOutput, EncoderArguments) {
   } cases[] = {{CaptureKind::kMp4, "libx264", "aac", "mp4"},
                {CaptureKind::kMkv, "libx264", "aac", "matroska"},
                {CaptureKind::kWebm, "libvpx-vp9", "libopus", "webm"}};
-  for (const auto& c : cases) {
-    const auto args = VideoFileOutput::ffmpegArguments(c.kind, format, file);
+  // Names a shell would split or interpret, or ffmpeg would take for a
+  // protocol, stay one argument naming a plain file.
+  const char* files[] = {"my clip; rm -rf $HOME.mp4", "tcp:x.mp4", "pipe:1", "-y.mp4",
+                         "/tmp/a:b.mkv"};
+  for (const char* file : files) {
+    const auto args = VideoFileOutput::ffmpegArguments(CaptureKind::kMp4, format, file);
     ASSERT_FALSE(args.empty());
-    EXPECT_EQ(args.back(), file);
+    EXPECT_EQ(args.back(), std::string("file:") + file);
+  }
+  for (const auto& c : cases) {
+    const auto args = VideoFileOutput::ffmpegArguments(c.kind, format, "clip");
     auto after = [&](const char* option) {
       std::vector<std::string> values;
       for (size_t i = 0; i + 1 < args.size(); ++i) {
@@ -304,7 +309,7 @@ TEST_F(FakeEncoder, FailingEncoderLeavesNothing) {
 
 TEST_F(FakeEncoder, SuccessfulEncoderOutputIsRenamed) {
   // Copies its video input into the file named last.
-  encoder("for last; do :; done; cat > \"$last\"");
+  encoder("for last; do :; done; cat > \"${last#file:}\"");
   std::string error;
   ASSERT_TRUE(capture(2, &error)) << error;
   EXPECT_EQ(out.entries(), std::set<std::string>{"clip.mp4"});
