@@ -23,13 +23,16 @@ void putText(std::vector<uint8_t>& out, const std::string& text, size_t width) {
 
 void putZeros(std::vector<uint8_t>& out, size_t count) { out.insert(out.end(), count, 0); }
 
-constexpr uint32_t kHeaderSize = 276;      // from the size field to the end of the order table
-constexpr uint32_t kInstrumentSize = 263;  // header with sample fields and reserved tail
+constexpr uint32_t kHeaderSize = 276;          // from the size field to the end of the order table
+constexpr uint32_t kPatternHeaderSize = 9;     // size, packing type, rows, packed size
+constexpr uint32_t kEmptyInstrumentSize = 29;  // size, name, type and a sample count of 0
+constexpr uint32_t kInstrumentSize = 263;      // header with sample fields and reserved tail
 constexpr uint32_t kSampleHeaderSize = 40;
 
 void putInstrument(std::vector<uint8_t>& out, const XmInstrument& instrument) {
+  const size_t start = out.size();
   if (!instrument.hasSample) {
-    put32(out, 29);
+    put32(out, kEmptyInstrumentSize);
     putText(out, instrument.name, 22);
     put8(out, 0);
     put16(out, 0);
@@ -45,7 +48,7 @@ void putInstrument(std::vector<uint8_t>& out, const XmInstrument& instrument) {
   putZeros(out, 48 + 48);  // volume and panning envelopes, unused
   putZeros(out, 14);       // point counts, sustain and loop points, types, auto-vibrato
   put16(out, 0);           // fadeout
-  putZeros(out, kInstrumentSize - 241);  // reserved
+  putZeros(out, kInstrumentSize - (out.size() - start));  // reserved
 
   uint32_t length = static_cast<uint32_t>(s.data.size());
   bool looped = s.loopType != 0 && s.loopLength > 0;
@@ -110,8 +113,8 @@ std::vector<uint8_t> writeXm(const XmModule& m) {
 
   for (const XmPattern& p : m.patterns) {
     std::vector<uint8_t> packed = p.rows > 0 ? packPattern(p) : std::vector<uint8_t>{};
-    put32(out, 9);
-    put8(out, 0);
+    put32(out, kPatternHeaderSize);
+    put8(out, 0);  // packing type
     put16(out, p.rows);
     put16(out, static_cast<int>(packed.size()));
     out.insert(out.end(), packed.begin(), packed.end());
