@@ -110,4 +110,43 @@ TEST(OfflineRenderTest, BlocksOfALoopingRowReportThatRow) {
   EXPECT_EQ(rows, expected);
 }
 
+// A C-4 note of a constant sample (8-bit 0x20: 8192) at volume 32 and
+// global volume 64: voice volume trunc(32 x 64 x 65536 x 64 x 255 / 2^35)
+// = 63. Pan 128 gives gains 63 x 127 / 255 = 31 and 63 x 128 / 255 = 31,
+// 8192 x 31 / 255 = 995.9 -> 996; pan 0 puts all 63 on the left,
+// 8192 x 63 / 255 = 2023.9 -> 2024. Reached after the 127-frame ramp.
+struct LevelCase {
+  uint8_t effect, parameter;
+  int16_t left, right;
+};
+
+class SteadyLevelTest : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(SteadyLevelTest, RendersTheComputedLevel) {
+  const LevelCase& c = GetParam();
+  XmSong song = basicSong(1, {4}, {0});
+  at(song.patterns[0], 1, 0, 0) = cell(49, 1, 0, c.effect, c.parameter);
+  std::unique_ptr<Module> m = loadSong(song);
+  ASSERT_TRUE(m);
+  OfflineRenderer r;
+  r.start(m.get(), 44000);
+  for (int b = 0; b < 3; ++b) {
+    const int16_t* block = r.renderBlock();
+    if (b == 0) {
+      EXPECT_EQ(block[0], 0) << "the ramp starts from silence";
+      EXPECT_EQ(block[1], 0);
+    }
+    for (int32_t f = b == 0 ? 127 : 0; f < r.blockFrames(); ++f) {
+      ASSERT_EQ(block[2 * f], c.left) << "block " << b << " frame " << f;
+      ASSERT_EQ(block[2 * f + 1], c.right) << "block " << b << " frame " << f;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pans, SteadyLevelTest,
+                         ::testing::Values(LevelCase{0, 0, 996, 996},        // sample pan 128
+                                           LevelCase{0x08, 0x00, 2024, 0},   // hard left
+                                           LevelCase{0x08, 0xFF, 0, 2024}),  // hard right
+                         CaseName());
+
 }  // namespace
