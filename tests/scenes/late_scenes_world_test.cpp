@@ -25,7 +25,7 @@
 #include "tracer/plane.h"
 #include "tracer/sphere.h"
 #include "tracer/tracer.h"
-#include "tests/scenes/late_scenes_fixture.h"
+#include "tests/scenes/shared_tracers_fixture.h"
 
 namespace {
 

@@ -27,25 +27,11 @@
 #include "tracer/plane.h"
 #include "tracer/sphere.h"
 #include "tracer/tracer.h"
+#include "tests/scenes/shared_tracers_fixture.h"
 
 namespace {
 
-class SceneLifecycle : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(allocateFrameBuffers());
-    createSharedTracers(false);
-  }
-  void TearDown() override {
-    EXPECT_EQ(gMainTracer->shapeCount, 0) << "a test left shapes in the main tracer";
-    EXPECT_EQ(gOverlayTracer->shapeCount, 0);
-  }
-};
-
-int spriteCount(const Tracer& t) {
-  return static_cast<int>(std::count_if(std::begin(t.sprites), std::end(t.sprites),
-                                        [](const Sprite* s) { return s != nullptr; }));
-}
+using SceneLifecycle = SharedTracersTest;
 
 bool rowsBlack(int firstRow, int endRow, int firstColumn, int endColumn) {
   for (int y = firstRow; y < endRow; ++y) {

@@ -1,4 +1,4 @@
-// The shared tracers and frame buffers of the late scenes' tests, and the
+// The shared tracers and frame buffers of the scene tests, and the
 // check that every test gives back what it attached.
 #pragma once
 
