@@ -59,8 +59,8 @@ void SdlAudioDevice::fill(void* self, uint8_t* stream, int length) {
     std::memset(stream, 0, static_cast<size_t>(length));
     return;
   }
-  uint32_t frames = static_cast<uint32_t>(length) / 4;
-  d->position_.fetch_add(frames * 4ull, std::memory_order_release);
+  const uint32_t taken = static_cast<uint32_t>(length) / 4;
+  uint32_t frames = taken;
   while (frames > 0) {
     const uint32_t run = std::min(frames, d->ringFrames_ - d->cursor_);
     std::memcpy(stream, d->ring_ + static_cast<size_t>(d->cursor_) * 2, run * 4ull);
@@ -69,4 +69,7 @@ void SdlAudioDevice::fill(void* self, uint8_t* stream, int length) {
     d->cursor_ += run;
     if (d->cursor_ == d->ringFrames_) d->cursor_ = 0;
   }
+  // Only once the bytes are copied: the stream thread rewrites every block
+  // the position has passed.
+  d->position_.fetch_add(taken * 4ull, std::memory_order_release);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -43,6 +44,33 @@ TEST(SdlAudioDevice, PlaysTheRingAndCountsWholeFrames) {
   device.close();
   ASSERT_TRUE(device.open(22050));  // reopening works
   device.close();
+}
+
+// The music's stream thread rewrites each block of the ring as soon as
+// the position has passed it: the callback must have finished reading a
+// block before the position says so (checked under ThreadSanitizer). The
+// rewriting stays within the first of two seconds of ring and ends long
+// before the device comes round to a rewritten block again.
+TEST(SdlAudioDevice, BlocksBehindThePositionMayBeRewritten) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudioDevice device;
+  ASSERT_TRUE(device.open(44000));
+  constexpr uint32_t kRingFrames = 88000;
+  constexpr uint32_t kBlockFrames = 440;
+  std::vector<int16_t> ring(2 * kRingFrames, 0);
+  device.play(ring.data(), kRingFrames);
+  uint64_t rewritten = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until && rewritten * kBlockFrames < kRingFrames / 2) {
+    while (device.positionBytes() / 4 >= (rewritten + 1) * kBlockFrames) {
+      int16_t* block = ring.data() + 2 * kBlockFrames * rewritten;
+      std::fill(block, block + 2 * kBlockFrames, static_cast<int16_t>(rewritten + 1));
+      ++rewritten;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  device.close();
+  EXPECT_GE(rewritten, 5u);
 }
 
 }  // namespace
