@@ -1,7 +1,7 @@
+#include "tracer/sampling.h"
+
 #include <algorithm>
 #include <cstdlib>
-
-#include "tracer/sampling.h"
 
 #include "tracer/shading.h"
 #include "tracer/tracer.h"
@@ -11,7 +11,6 @@ namespace {
 // Difference of one channel as the packed comparison sees it: p - q, or
 // q - p - 1 when q is larger.
 uint32_t channelDistance(uint32_t p, uint32_t q) { return p >= q ? p - q : q - p - 1; }
-
 
 // The four cell edges (a, b), (b, d), (d, c), (c, a).
 bool edgesPass(const uint32_t* v, int a, int b, int c, int d, uint32_t threshold) {
@@ -210,14 +209,9 @@ void Tracer::blendRecords(int m, int a, int b, int c, int d) {
 
 uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
   const TexCoord tc = texCoordBuffer[pixel];
-  const int k = ((tc.v >> 8) & 255) * 256 + ((tc.u >> 8) & 255);
-  uint32_t c = colorAddSat(colorMul(primitive->texture[k], lightBuffer[pixel]),
-                           highlightBuffer[pixel]);
-  if (fogEnabled) {
-    const uint32_t f = fogBuffer[pixel];
-    c = colorAddSat(colorMul(backgroundColor, f), colorMul(c, 0xffffffu - f));
-  }
-  return c;
+  const uint32_t texel = primitive->texture[texelIndex(tc.u, tc.v)];
+  const uint32_t c = colorAddSat(colorMul(texel, lightBuffer[pixel]), highlightBuffer[pixel]);
+  return fogEnabled ? applyFog(backgroundColor, c, fogBuffer[pixel]) : c;
 }
 
 void Tracer::fill2x2(uint32_t* out) {

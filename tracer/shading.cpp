@@ -13,12 +13,6 @@ constexpr uint32_t kWhite = 0xffffff;
 // mistaken for them.
 RayKind kindOfLevel(int level) { return level < kLightRayFlag ? level : kGeneralRay; }
 
-uint32_t applyFog(uint32_t background, uint32_t c, uint32_t fog) {
-  return colorAddSat(colorMul(background, fog), colorMul(c, kWhite - fog));
-}
-
-int texelIndex(int32_t u, int32_t v) { return ((v >> 8) & 255) * 256 + ((u >> 8) & 255); }
-
 // Normal tilted by the height differences around texel k (wrapping at 256).
 Vec3 bumpNormal(Vec3 n, const uint8_t* map, int k, Vec3 tangentU, Vec3 tangentV) {
   int x = k & 255;

@@ -41,6 +41,12 @@ inline uint32_t colorMean4(uint32_t p, uint32_t q, uint32_t r, uint32_t t) {
   return (rb >> 2 & 0xff00ff) | (g >> 2 & 0xff00);
 }
 
+// The fog colour weighted by fog (a grey weight per channel) over c weighted
+// by its complement.
+inline uint32_t applyFog(uint32_t fogColor, uint32_t c, uint32_t fog) {
+  return colorAddSat(colorMul(fogColor, fog), colorMul(c, 0xffffffu - fog));
+}
+
 // Refraction of unit incident I at normal N (pointing against I) with the
 // ratio of refractive indices eta. False on total internal reflection; a
 // ratio just past the critical angle (k within 0.01 below 0) grazes along

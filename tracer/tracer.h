@@ -18,6 +18,9 @@ struct TexCoord {
   int32_t v;
 };
 
+// Index of the texel at (u, v) in a 256x256 texture; both wrap at its edge.
+inline int texelIndex(int32_t u, int32_t v) { return ((v >> 8) & 255) * 256 + ((u >> 8) & 255); }
+
 // The world a scene renders into: output size, camera, shapes and lights,
 // sprites, the lens flare, the sampling and fog settings, and the per-pixel
 // buffers the frame sampler keeps between its levels.
