@@ -127,26 +127,38 @@ ScreenPoint project(Vec3 c, float focalLength, int width, int height) {
   return {truncToInt(x), truncToInt(y)};
 }
 
+// True when nothing hides point from the eye: the nearest hit along the
+// ray of the given kind lies strictly beyond it. dir is that ray's unit
+// direction.
+bool seenFromEye(const Tracer& t, Vec3 point, RayKind kind, Vec3* dir) {
+  const Vec3 eye = t.camera->eye;
+  const Vec3 v = point - eye;
+  const float dist = length(v);
+  if (!(dist > 0.0f)) return false;
+  *dir = v / dist;
+  return t.nearestHit(eye, *dir, kind).t > dist;
+}
+
+// Decorations are drawn only where they project inside the sampled window.
+bool insideWindow(const Tracer& t, ScreenPoint p) {
+  return p.x >= t.windowLeft && p.x < t.windowRight && p.y >= t.windowTop && p.y < t.windowBottom;
+}
+
 }  // namespace
 
 void Tracer::drawSprites(uint32_t* out) {
-  const Vec3 eye = camera->eye;
   for (Sprite*& s : sprites) {
     if (!s) continue;
     if (s->life < 0.0f) {
       s = nullptr;
       continue;
     }
-    Vec3 v = s->position - eye;
-    float dist = length(v);
-    if (!(dist > 0.0f)) continue;
-    if (!(nearestHit(eye, v / dist, kGeneralRay).t > dist)) continue;
+    Vec3 dir;
+    if (!seenFromEye(*this, s->position, kGeneralRay, &dir)) continue;
     Vec3 c = camera->worldToCamera.transformPoint(s->position);
     if (!(c.z > 1.0f)) continue;
     ScreenPoint sp = project(c, focalLength, width, height);
-    if (sp.x < windowLeft || sp.x >= windowRight || sp.y < windowTop || sp.y >= windowBottom) {
-      continue;
-    }
+    if (!insideWindow(*this, sp)) continue;
     s->canvas = out;
     s->canvasWidth = width;
     s->canvasHeight = height;
@@ -155,21 +167,15 @@ void Tracer::drawSprites(uint32_t* out) {
 }
 
 void Tracer::drawFlares(uint32_t* out) {
-  const Vec3 eye = camera->eye;
   const auto* node = lights.head;
   for (int32_t i = 0; i < lightCount && node; ++i, node = node->next) {
     const Light* light = node->item;
-    Vec3 v = light->position - eye;
-    float dist = length(v);
-    if (!(dist > 0.0f)) continue;
-    Vec3 e = v / dist;
-    if (!(nearestHit(eye, e, kEyeRay).t > dist)) continue;
+    Vec3 e;
+    if (!seenFromEye(*this, light->position, kEyeRay, &e)) continue;
     Vec3 c = camera->worldToCamera.transformPoint(light->position);
     if (!(c.z > 0.0f)) continue;
     ScreenPoint sp = project(c, focalLength, width, height);
-    if (sp.x < windowLeft || sp.x >= windowRight || sp.y < windowTop || sp.y >= windowBottom) {
-      continue;
-    }
+    if (!insideWindow(*this, sp)) continue;
     if (light->isSpot && !(dot(light->spotDirection, e) > light->cosOuter)) continue;
     flare.lightX = sp.x;
     flare.lightY = sp.y;
