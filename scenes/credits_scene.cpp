@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "gfx2d/font.h"
-#include "scenes/fountain_scene.h"
-#include "scenes/phrases_scene.h"
 #include "scenes/shared_resources.h"
 #include "shell/frame_buffers.h"
 #include "tracer/blob.h"
@@ -130,10 +128,7 @@ bool CreditsScene::render(int32_t position, int32_t milliseconds) {
   blackenLetterbox();
 
   // The bars sway with the song time, like the phrases scene's bands.
-  for (int w = 0; w < kBandCount; ++w) {
-    const BandSpan bar = phraseBand(w, m);
-    darkenColumns(bar.x0, bar.x1, 0x4000);
-  }
+  darkenSwayingBands(m);
 
   drawTextWindows(&kCreditsHeading, 1, t);
   for (int k = 0; k < kCreditCount; ++k) {

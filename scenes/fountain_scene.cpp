@@ -38,50 +38,6 @@ Vec3 floorWobble(float t) {
   return {0.15f * std::cos(0.44f * t), 1.0f, 0.15f * std::sin(0.44f * t)};
 }
 
-Plane* makeTexturedFloor(float height, int texture) {
-  Plane* p = new Plane;
-  p->setPosition({0.0f, height, 0.0f});
-  p->setDirection({0.0f, 1.0f, 0.0f});
-  p->setTexture(sceneTexture(texture));
-  p->setTextureAxisU({1.0f, 0.0f, 0.0f});
-  p->setTextureAxisV({0.0f, 0.0f, 1.0f});
-  p->castsShadow = false;
-  return p;
-}
-
-Sphere* makeDome() {
-  Sphere* s = new Sphere;
-  s->setPosition(kBallCentre);
-  s->setDirection({0.0f, 0.0f, 0.0f});
-  s->radius = 150.0f;
-  s->setTexture(sceneTexture(6));
-  s->setTextureScale(3.0f, 3.0f);
-  s->inverted = true;
-  return s;
-}
-
-void setGreyFog(Tracer& tracer) {
-  tracer.fogEnabled = true;
-  tracer.fogNear = 0.0f;
-  tracer.fogFar = 500.0f;
-  tracer.fogScale = 0.002f;
-  tracer.backgroundColor = 0x404040;
-}
-
-Light* makeWhiteLight(Vec3 place) {
-  Light* l = new Light;
-  l->setPosition(place);
-  l->setColor(0xFFFFFF);
-  return l;
-}
-
-void setOpeningCamera(Vec3& eye, Vec3& target, float& roll) {
-  eye = {25.0f, 75.0f, -50.0f};
-  target = {0.0f, 20.0f, 50.0f};
-  roll = 0.0f;
-  placeCamera(*gMainCamera, eye, target, roll);
-}
-
 FountainScene::FountainScene() {
   eyeTrack.setKeys(kEyeKeys);
   targetTrack.setKeys(kTargetKeys);
@@ -122,10 +78,7 @@ void FountainScene::start(int32_t, int32_t milliseconds) {
   gMainTracer->drawMisses = true;
   setGreyFog(*gMainTracer);
 
-  eye = {25.0f, 75.0f, -50.0f};
-  target = {0.0f, 20.0f, 50.0f};
-  roll = 0.0f;
-  placeCamera(*gMainCamera, eye, target, roll);
+  setOpeningCamera(eye, target, roll);
 
   startSceneClock(*this, milliseconds, startTime);
 }

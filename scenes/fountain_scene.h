@@ -1,6 +1,6 @@
 // The eighth scene: a ball with its top cut off flat on a wobbling floor
 // inside a textured dome, under a fountain of sprites from a circling
-// emitter. Its floor, dome and fog are shared by the later traced scenes.
+// emitter.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,6 @@ class CsgNode;
 class Light;
 class Plane;
 class Sphere;
-class Tracer;
 
 inline constexpr uint32_t kFountainEnd = 0x1B00;
 
@@ -23,24 +22,6 @@ Vec3 fountainEmitter(float m);
 
 // The wobbling floor's (unnormalised) normal at local time t.
 Vec3 floorWobble(float t);
-
-// The textured floor plane y = height, texture axes x and z; it casts no
-// shadow.
-Plane* makeTexturedFloor(float height, int texture);
-
-// The inverted sphere of radius 150 around (0, 0, 50) with texture 6 at
-// scale 3, seen from inside.
-Sphere* makeDome();
-
-// Fog from 0 to 500 fading to the grey background 0x404040.
-void setGreyFog(Tracer& tracer);
-
-// A white point light.
-Light* makeWhiteLight(Vec3 place);
-
-// The main camera's place until a scene's first render replaces it: eye
-// (25, 75, -50) looking at (0, 20, 50), no roll.
-void setOpeningCamera(Vec3& eye, Vec3& target, float& roll);
 
 class FountainScene : public Scene {
  public:

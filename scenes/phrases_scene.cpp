@@ -56,13 +56,6 @@ const TextWindow kPhrases[kPhraseCount] = {
     {"too little time to do it", 17.5f, 20.5f, 0.0f, 160.0f, 5.0f, 5.0f, kThirdRate, true},
 };
 
-BandSpan phraseBand(int k, float m) {
-  const float c = m * 0.0005f + static_cast<float>(k) * 0.78539815f;
-  const float wave = 30.0f * std::cos(c);
-  return {static_cast<int32_t>(wave + 250.0f),
-          static_cast<int32_t>(wave + (1.0f - std::sin(c)) * 20.0f + 255.0f)};
-}
-
 Vec3 phrasesFountainSource(float m) {
   const float b = m * 0.00035855145f;
   return {-50.0f * std::cos(b), 50.0f, 50.0f - 50.0f * std::sin(b)};
@@ -169,10 +162,7 @@ bool PhrasesScene::render(int32_t position, int32_t milliseconds) {
   gMainTracer->updateSprites(2.0f * (tau - gSceneClock));
   gMainTracer->render(gFrame);
 
-  for (int k = 0; k < kBandCount; ++k) {
-    const BandSpan band = phraseBand(k, m);
-    darkenColumns(band.x0, band.x1, 0x4000);  // a quarter darker
-  }
+  darkenSwayingBands(m);
 
   drawTextWindows(kPhrases, kPhraseCount, tau);
   blackenLetterbox();

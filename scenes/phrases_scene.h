@@ -19,14 +19,6 @@ inline constexpr uint32_t kPhrasesEnd = 0x0A00;
 inline constexpr int kPhraseCount = 4;
 extern const TextWindow kPhrases[kPhraseCount];
 
-inline constexpr int kBandCount = 4;
-// Columns x0..x1 of dark band k at play time m (milliseconds).
-struct BandSpan {
-  int32_t x0;
-  int32_t x1;
-};
-BandSpan phraseBand(int k, float m);
-
 // Where the fountain springs from, and the lamp rides, at play time m.
 Vec3 phrasesFountainSource(float m);
 

@@ -1,5 +1,7 @@
 #include "scenes/scene_kit.h"
 
+#include <cmath>
+
 #include "gfx2d/font.h"
 #include "gfx2d/tracks.h"
 #include "gfx2d/pixel_ops.h"
@@ -8,7 +10,9 @@
 #include "shell/scene.h"
 #include "texgen/random.h"
 #include "tracer/camera.h"
+#include "tracer/light.h"
 #include "tracer/plane.h"
+#include "tracer/sphere.h"
 #include "tracer/tracer.h"
 
 namespace {
@@ -24,6 +28,8 @@ struct FlareElement {
 constexpr FlareElement kFiveFlares[] = {
     {11, 0.0f, 190}, {12, 0.6f, 104}, {13, 0.9f, 72}, {14, 1.2f, 96}, {15, 2.0f, 226},
 };
+
+constexpr Vec3 kDomeCentre{0.0f, 0.0f, 50.0f};
 
 // A 16.16 coordinate of a whole pixel.
 constexpr int32_t fixed(int pixels) { return pixels * 65536; }
@@ -140,4 +146,62 @@ Plane* makeShinyFloor() {
   floor->setTextureAxisV({0.0f, 0.0f, 1.0f});
   floor->castsShadow = false;
   return floor;
+}
+
+BandSpan phraseBand(int k, float m) {
+  const float c = m * 0.0005f + static_cast<float>(k) * 0.78539815f;
+  const float wave = 30.0f * std::cos(c);
+  return {static_cast<int32_t>(wave + 250.0f),
+          static_cast<int32_t>(wave + (1.0f - std::sin(c)) * 20.0f + 255.0f)};
+}
+
+void darkenSwayingBands(float m) {
+  for (int k = 0; k < kBandCount; ++k) {
+    const BandSpan band = phraseBand(k, m);
+    darkenColumns(band.x0, band.x1, 0x4000);
+  }
+}
+
+Plane* makeTexturedFloor(float height, int texture) {
+  Plane* p = new Plane;
+  p->setPosition({0.0f, height, 0.0f});
+  p->setDirection({0.0f, 1.0f, 0.0f});
+  p->setTexture(sceneTexture(texture));
+  p->setTextureAxisU({1.0f, 0.0f, 0.0f});
+  p->setTextureAxisV({0.0f, 0.0f, 1.0f});
+  p->castsShadow = false;
+  return p;
+}
+
+Sphere* makeDome() {
+  Sphere* s = new Sphere;
+  s->setPosition(kDomeCentre);
+  s->setDirection({0.0f, 0.0f, 0.0f});
+  s->radius = 150.0f;
+  s->setTexture(sceneTexture(6));
+  s->setTextureScale(3.0f, 3.0f);
+  s->inverted = true;
+  return s;
+}
+
+void setGreyFog(Tracer& tracer) {
+  tracer.fogEnabled = true;
+  tracer.fogNear = 0.0f;
+  tracer.fogFar = 500.0f;
+  tracer.fogScale = 0.002f;
+  tracer.backgroundColor = 0x404040;
+}
+
+Light* makeWhiteLight(Vec3 place) {
+  Light* l = new Light;
+  l->setPosition(place);
+  l->setColor(0xFFFFFF);
+  return l;
+}
+
+void setOpeningCamera(Vec3& eye, Vec3& target, float& roll) {
+  eye = {25.0f, 75.0f, -50.0f};
+  target = {0.0f, 20.0f, 50.0f};
+  roll = 0.0f;
+  placeCamera(*gMainCamera, eye, target, roll);
 }

@@ -1,5 +1,6 @@
 // Conventions every scene after the loader shares: local time, text fades,
-// picture fades, the letterbox and the right edge strip.
+// picture fades, the letterbox and the right edge strip; and the pieces of
+// world and picture that several scenes build alike.
 #pragma once
 
 #include <cstdint>
@@ -105,3 +106,37 @@ class Plane;
 // The shiny floor of the phrases and cube scenes: the plane y = 0 with
 // texture 4 and a highlight of power 32; it casts no shadow.
 Plane* makeShinyFloor();
+
+// The four dark bands of the phrases scene, which the credits scene sways
+// as well.
+inline constexpr int kBandCount = 4;
+// Columns x0..x1 of dark band k at play time m (milliseconds).
+struct BandSpan {
+  int32_t x0;
+  int32_t x1;
+};
+BandSpan phraseBand(int k, float m);
+// Each band at play time m blended over the frame, a quarter darker.
+void darkenSwayingBands(float m);
+
+// The builders and settings the scenes from the greetings on share.
+class Light;
+class Sphere;
+
+// The textured floor plane y = height, texture axes x and z; it casts no
+// shadow.
+Plane* makeTexturedFloor(float height, int texture);
+
+// The inverted sphere of radius 150 around (0, 0, 50) with texture 6 at
+// scale 3, seen from inside.
+Sphere* makeDome();
+
+// Fog from 0 to 500 fading to the grey background 0x404040.
+void setGreyFog(Tracer& tracer);
+
+// A white point light.
+Light* makeWhiteLight(Vec3 place);
+
+// The main camera's place until a scene's first render replaces it: eye
+// (25, 75, -50) looking at (0, 20, 50), no roll.
+void setOpeningCamera(Vec3& eye, Vec3& target, float& roll);
