@@ -3,6 +3,8 @@
 # nothing left behind under the target's name or beside it.
 #   capture_errors.sh LUMVORA
 set -uo pipefail
+. "$(dirname "$0")/../e2e/need.sh"
+need ffmpeg ps
 lumvora=$(readlink -f "$1")
 work=$(mktemp -d)
 logs=$(mktemp -d)

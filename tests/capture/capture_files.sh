@@ -5,6 +5,8 @@
 # rate and the duration of the frames.
 #   capture_files.sh LUMVORA
 set -uo pipefail
+. "$(dirname "$0")/../e2e/need.sh"
+need ffmpeg ffprobe
 lumvora=$(readlink -f "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

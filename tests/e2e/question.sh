@@ -4,6 +4,8 @@
 # window opens, Return (Yes) goes on to the presentation.
 #   question.sh LUMVORA
 set -uo pipefail
+. "$(dirname "$0")/need.sh"
+need Xvfb xdotool xwininfo
 lumvora=$1
 work=$(mktemp -d)
 xvfb_pid=""

@@ -5,6 +5,8 @@
 # are passed on, and the colours listed in COLOURS must be on the screen.
 #   [COLOURS="RRGGBB ..."] smoke_window.sh LUMVORA XWD_CHECK [OPTION...]
 set -uo pipefail
+. "$(dirname "$0")/need.sh"
+need Xvfb xdotool xwd
 lumvora=$1
 check=$2
 shift 2
