@@ -1,5 +1,6 @@
 #include "tracer/shading.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tracer/tracer.h"
@@ -22,6 +23,21 @@ Vec3 bumpNormal(Vec3 n, const uint8_t* map, int k, Vec3 tangentU, Vec3 tangentV)
   int dv = int(map[((y + 1) & 255) * 256 + x]) - int(map[((y - 1) & 255) * 256 + x]);
   n = n - (float(dv) / 256.0f) * tangentV;
   return normalize(n);
+}
+
+// The ray through transparent solid s entered at p: refracted in, across to
+// the far side, refracted out there. False on total internal reflection at
+// either side, or when s has no far side along the ray (a solid open along
+// it): then nothing comes through.
+bool passThrough(const Shape* s, Vec3 dir, Vec3 p, Vec3 n, RayKind kind, Vec3* exitPoint,
+                 Vec3* exitDir) {
+  Vec3 t;
+  if (!refractDirection(t, dir, n, 1.0f / s->refractionIndex)) return false;
+  const Vec3 q = p + kHitEpsilon * t;
+  const float far = s->intersect(q, t, kind).nearestHit().t;
+  if (!(far < kSpanFar)) return false;
+  *exitPoint = q + far * t;
+  return refractDirection(*exitDir, t, -s->normalAt(*exitPoint), s->refractionIndex);
 }
 
 }  // namespace
@@ -72,8 +88,7 @@ uint32_t Tracer::traceRay(Vec3 origin, Vec3 dir, int level, const Shape* onlySha
   uint32_t c = shade(hit.shape, dir, p, level, pixel);
   uint32_t fog = 0;
   if (fogEnabled && hit.t > fogNear) {
-    int g = truncToInt((hit.t - fogNear) * fogScale * 255.0f);
-    g = g < 0 ? 0 : (g > 255 ? 255 : g);
+    const int g = std::clamp(truncToInt((hit.t - fogNear) * fogScale * 255.0f), 0, 255);
     fog = uint32_t(g) * 0x010101;
     c = applyFog(backgroundColor, c, fog);
   }
@@ -144,10 +159,8 @@ uint32_t Tracer::shade(const Shape* s, Vec3 dir, Vec3 p, int level, int pixel) {
     const Light* light = node->item;
     float v = 0.0f;
     if (!lightsPixel(s, light, i, p, n, &v)) continue;
-    int di = truncToInt(v * 256.0f);
-    int si = truncToInt(v * 1024.0f);
-    di = di < 0 ? 0 : (di > 256 ? 256 : di);
-    si = si < 0 ? 0 : (si > 1024 ? 1024 : si);
+    const int di = std::clamp(truncToInt(v * 256.0f), 0, 256);
+    const int si = std::clamp(truncToInt(v * 1024.0f), 0, 1024);
     lightSum = colorAddSat(lightSum, light->colorRamp[di]);
     highlight = colorAddSat(highlight, colorMul(s->specularTable[si], light->color));
   }
@@ -159,29 +172,18 @@ uint32_t Tracer::shade(const Shape* s, Vec3 dir, Vec3 p, int level, int pixel) {
   }
   if (level > maxDepth) return col;
 
-  if (s->reflective) {
-    Vec3 r = dir - (2.0f * dot(dir, n)) * n;
-    uint32_t rc = colorMul(traceRay(p, r, level + 1, s, 0, true), s->reflectionLevel);
+  // A secondary ray's weighted colour also adds to an eye ray's highlight
+  // record, so that the relit samples of textured cells keep it.
+  auto addSecondaryRay = [&](Vec3 origin, Vec3 along, uint32_t weight) {
+    const uint32_t rc = colorMul(traceRay(origin, along, level + 1, s, 0, true), weight);
     col = colorAddSat(col, rc);
     if (eye) highlightBuffer[pixel] = colorAddSat(highlightBuffer[pixel], rc);
-  }
-  if (s->transparent) {
-    Vec3 t;
-    if (refractDirection(t, dir, n, 1.0f / s->refractionIndex)) {
-      Vec3 q = p + kHitEpsilon * t;
-      float far = s->intersect(q, t, kindOfLevel(level + 1)).nearestHit().t;
-      // No far side (a solid open along t): nothing comes through.
-      Vec3 exitDir;
-      if (far < kSpanFar) {
-        Vec3 e = q + far * t;
-        Vec3 n2 = -s->normalAt(e);
-        if (refractDirection(exitDir, t, n2, s->refractionIndex)) {
-          uint32_t rc = colorMul(traceRay(e, exitDir, level + 1, s, 0, true), s->transparencyLevel);
-          col = colorAddSat(col, rc);
-          if (eye) highlightBuffer[pixel] = colorAddSat(highlightBuffer[pixel], rc);
-        }
-      }
-    }
+  };
+  if (s->reflective) addSecondaryRay(p, dir - (2.0f * dot(dir, n)) * n, s->reflectionLevel);
+  Vec3 exitPoint;
+  Vec3 exitDir;
+  if (s->transparent && passThrough(s, dir, p, n, kindOfLevel(level + 1), &exitPoint, &exitDir)) {
+    addSecondaryRay(exitPoint, exitDir, s->transparencyLevel);
   }
   return col;
 }
