@@ -1,4 +1,4 @@
-// Checks of whole frames shared by the scene sequence tests.
+// Checks of whole frames shared by the scene tests.
 #pragma once
 
 #include <cstdint>
@@ -19,4 +19,15 @@ inline bool showsAPicture(const uint32_t* f) {
     }
   }
   return varied && lit;
+}
+
+// Every pixel of gFrame in rows firstRow..endRow-1 and columns
+// firstColumn..endColumn-1 is black.
+inline bool allBlack(int firstRow, int endRow, int firstColumn, int endColumn) {
+  for (int y = firstRow; y < endRow; ++y) {
+    for (int x = firstColumn; x < endColumn; ++x) {
+      if (gFrame[y * kFrameWidth + x] != 0) return false;
+    }
+  }
+  return true;
 }

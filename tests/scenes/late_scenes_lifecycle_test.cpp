@@ -22,6 +22,7 @@
 #include "tracer/plane.h"
 #include "tracer/sphere.h"
 #include "tracer/tracer.h"
+#include "tests/scenes/frame_checks.h"
 #include "tests/scenes/shared_tracers_fixture.h"
 
 namespace {
@@ -31,24 +32,6 @@ constexpr int kPixels = kFrameWidth * kFrameHeight;
 using LateScenes = SharedTracersTest;
 
 void fillFrame(uint32_t v) { std::fill(gFrame, gFrame + kPixels, v); }
-
-bool allBlack(int firstRow, int endRow, int firstColumn, int endColumn) {
-  for (int y = firstRow; y < endRow; ++y) {
-    for (int x = firstColumn; x < endColumn; ++x) {
-      if (gFrame[y * kFrameWidth + x] != 0) return false;
-    }
-  }
-  return true;
-}
-
-// A scene with the position and time it starts at in the presentation.
-struct Staged {
-  const char* name;
-  Scene* scene;
-  int32_t startPosition;
-  int32_t startMs;
-  uint32_t end;
-};
 
 struct LateHalf {
   GreetingsScene greetings;

@@ -27,30 +27,12 @@
 #include "tracer/plane.h"
 #include "tracer/sphere.h"
 #include "tracer/tracer.h"
+#include "tests/scenes/frame_checks.h"
 #include "tests/scenes/shared_tracers_fixture.h"
 
 namespace {
 
 using SceneLifecycle = SharedTracersTest;
-
-bool rowsBlack(int firstRow, int endRow, int firstColumn, int endColumn) {
-  for (int y = firstRow; y < endRow; ++y) {
-    for (int x = firstColumn; x < endColumn; ++x) {
-      if (gFrame[y * kFrameWidth + x] != 0) return false;
-    }
-  }
-  return true;
-}
-
-// A scene with the position and time it starts at in the presentation.
-struct Staged {
-  const char* name;
-  Scene* scene;
-  int32_t startPosition;
-  int32_t startMs;
-  uint32_t end;
-  int bottomBarColumns;  // the tunnel's ball covers the right of the lower bar
-};
 
 // Titles, phrases, cube, tunnel and balls in playing order; the cube needs
 // the pillars the phrases scene leaves.
@@ -97,9 +79,9 @@ TEST_F(SceneLifecycle, FramesEndWithTheLetterboxAndTheEdgeStripBlack) {
     for (int32_t dt : {40, 5000, 11000}) {
       std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, 0xFFFFFFu);
       ASSERT_TRUE(s.scene->render(s.startPosition + 0x104, s.startMs + dt));
-      EXPECT_TRUE(rowsBlack(0, kLetterboxTopRows, 0, kFrameWidth)) << dt;
-      EXPECT_TRUE(rowsBlack(kLetterboxBottomRow, kFrameHeight, 0, s.bottomBarColumns)) << dt;
-      EXPECT_TRUE(rowsBlack(0, kFrameHeight, 312, kFrameWidth)) << dt;
+      EXPECT_TRUE(allBlack(0, kLetterboxTopRows, 0, kFrameWidth)) << dt;
+      EXPECT_TRUE(allBlack(kLetterboxBottomRow, kFrameHeight, 0, s.bottomBarColumns)) << dt;
+      EXPECT_TRUE(allBlack(0, kFrameHeight, 312, kFrameWidth)) << dt;
       // The picture itself was traced over the white fill.
       EXPECT_FALSE(std::all_of(gFrame + 100 * kFrameWidth, gFrame + 101 * kFrameWidth,
                                [](uint32_t v) { return v == 0xFFFFFFu; }))
@@ -165,7 +147,7 @@ TEST_F(SceneLifecycle, TitleDipsToBlackAtTheFadeCentres) {
   for (int32_t ms : {0, 6600, 12600, 18600, 26600}) {
     std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, 0xFFFFFFu);
     ASSERT_TRUE(title.render(0x0300, ms));
-    EXPECT_TRUE(rowsBlack(0, kFrameHeight, 0, kFrameWidth)) << ms;
+    EXPECT_TRUE(allBlack(0, kFrameHeight, 0, kFrameWidth)) << ms;
   }
   EXPECT_EQ(gMainTracer->highlightThreshold, 0x10001u);
   EXPECT_EQ(spriteCount(*gMainTracer), 0);  // the ring lives for one frame

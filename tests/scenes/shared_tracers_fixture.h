@@ -9,6 +9,7 @@
 
 #include "scenes/shared_resources.h"
 #include "shell/frame_buffers.h"
+#include "shell/scene.h"
 #include "tracer/tracer.h"
 
 class SharedTracersTest : public testing::Test {
@@ -37,3 +38,15 @@ const T* listed(const ObjectList<T>& list, int i) {
   for (; n && i > 0; --i) n = n->next;
   return n ? n->item : nullptr;
 }
+
+// A scene with the position and time it starts at in the presentation.
+struct Staged {
+  const char* name;
+  Scene* scene;
+  int32_t startPosition;
+  int32_t startMs;
+  uint32_t end;
+  // Columns of the lower bar left black: the tunnel's ball covers the
+  // right of it.
+  int bottomBarColumns = kFrameWidth;
+};
