@@ -92,11 +92,7 @@ void BouncingBallsScene::start(int32_t, int32_t milliseconds) {
   lamp->position = {50.0f, 49.0f, -49.0f};
   lamp->setColor(0xFFFFFF);
 
-  for (Shape* s : {static_cast<Shape*>(floor), static_cast<Shape*>(wallX),
-                   static_cast<Shape*>(wallZ), static_cast<Shape*>(ball1),
-                   static_cast<Shape*>(ball2), static_cast<Shape*>(ball3)}) {
-    gMainTracer->addShape(s);
-  }
+  for (Shape* s : shapes()) gMainTracer->addShape(s);
   gMainTracer->addLight(lamp);
 
   eye = {-69.0f, 69.0f, -69.0f};
@@ -128,12 +124,12 @@ bool BouncingBallsScene::render(int32_t position, int32_t milliseconds) {
 }
 
 void BouncingBallsScene::finish() {
-  for (const Shape* s : {static_cast<const Shape*>(floor), static_cast<const Shape*>(wallX),
-                         static_cast<const Shape*>(wallZ), static_cast<const Shape*>(ball1),
-                         static_cast<const Shape*>(ball2), static_cast<const Shape*>(ball3)}) {
-    gMainTracer->removeShape(s);
-  }
+  for (const Shape* s : shapes()) gMainTracer->removeShape(s);
   gMainTracer->removeLight(lamp);
+}
+
+std::array<Shape*, 6> BouncingBallsScene::shapes() const {
+  return {floor, wallX, wallZ, ball1, ball2, ball3};
 }
 
 void BouncingBallsScene::deleteObjects() {

@@ -2,6 +2,7 @@
 // the corner of a fogged room.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "gfx2d/tracks.h"
@@ -10,6 +11,7 @@
 
 class Light;
 class Plane;
+class Shape;
 class Sphere;
 
 inline constexpr uint32_t kBouncingBallsEnd = 0x1400;
@@ -53,5 +55,7 @@ class BouncingBallsScene : public Scene {
   float startTime = 0.0f;
 
  private:
+  // The room and the balls, in the order the main tracer lists them.
+  std::array<Shape*, 6> shapes() const;
   void deleteObjects();
 };

@@ -112,14 +112,8 @@ void LoaderScene::start(int32_t, int32_t) {
   light2 = makeStillLight({-50.0f, 50.0f, -50.0f}, {25.0f, 50.0f, 50.0f});
   light3 = makeStillLight({10.0f, 25.0f, -50.0f}, {0.0f, 75.0f, 50.0f});
 
-  gStillTracer->addShape(floor);
-  gStillTracer->addShape(wall);
-  gStillTracer->addShape(core);
-  gStillTracer->addShape(crossX);
-  gStillTracer->addShape(crossY);
-  gStillTracer->addLight(light1);
-  gStillTracer->addLight(light2);
-  gStillTracer->addLight(light3);
+  for (Shape* s : stillShapes()) gStillTracer->addShape(s);
+  for (Light* l : stillLights()) gStillTracer->addLight(l);
 
   placeCamera(*gStillCamera, stillEye, stillTarget, stillRoll);
   output = gFrame;
@@ -152,16 +146,20 @@ bool LoaderScene::render(int32_t, int32_t) {
 
 void LoaderScene::finish() { deleteStillWorld(); }
 
+std::array<Shape*, 5> LoaderScene::stillShapes() const {
+  return {floor, wall, core, crossX, crossY};
+}
+
+std::array<Light*, 3> LoaderScene::stillLights() const { return {light1, light2, light3}; }
+
 void LoaderScene::deleteStillWorld() {
   // Unlisted first, so that the still tracer never holds a deleted object.
   // Nodes go before the shapes they wrap.
   if (gStillTracer) {
-    for (const Shape* s : {static_cast<const Shape*>(floor), static_cast<const Shape*>(wall),
-                           static_cast<const Shape*>(core), static_cast<const Shape*>(crossX),
-                           static_cast<const Shape*>(crossY)}) {
+    for (const Shape* s : stillShapes()) {
       if (s) gStillTracer->removeShape(s);
     }
-    for (const Light* l : {light1, light2, light3}) {
+    for (const Light* l : stillLights()) {
       if (l) gStillTracer->removeLight(l);
     }
   }

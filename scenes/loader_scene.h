@@ -3,6 +3,7 @@
 // progress bar.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "shell/scene.h"
@@ -15,6 +16,7 @@ class CylinderZ;
 class Light;
 class Plane;
 class ProgressBar;
+class Shape;
 class Sphere;
 
 inline constexpr int kLoaderSteps = 60;
@@ -79,6 +81,10 @@ class LoaderScene : public Scene {
   float stillRoll = 0.0f;
 
  private:
+  // The still world's shapes and lights in the order the still tracer
+  // lists them.
+  std::array<Shape*, 5> stillShapes() const;
+  std::array<Light*, 3> stillLights() const;
   void doWork(const LoaderWork& work);
   void deleteStillWorld();
 };
