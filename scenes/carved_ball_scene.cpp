@@ -14,9 +14,8 @@
 
 namespace {
 
-// A third and two thirds of a turn: the cutters sit and pulse evenly
-// spaced round the ball.
-constexpr float kPhases[kCutterCount] = {0.0f, 2.094395066666667f, 4.188790133333334f};
+// The cutters sit and pulse evenly spaced round the ball.
+constexpr float kPhases[kCutterCount] = {0.0f, kThirdTurn, kTwoThirdsTurn};
 
 constexpr Vec3 kBallCentre{0.0f, 0.0f, 50.0f};
 constexpr Vec3 kFlyerRest{80.0f, -60.0f, 100.0f};

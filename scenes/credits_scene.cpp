@@ -21,8 +21,8 @@ struct RollRates {
 };
 constexpr RollRates kRollRates[3] = {
     {0.376f, 0.149f, 0.0f},
-    {0.198f, 0.277f, 2.094395066666667f},
-    {0.285f, 0.388f, 4.188790133333334f},
+    {0.198f, 0.277f, kThirdTurn},
+    {0.285f, 0.388f, kTwoThirdsTurn},
 };
 
 constexpr Vec3 kTarget{0.0f, -19.0f, 40.0f};

@@ -23,9 +23,18 @@ constexpr VectorKey kTargetKeys[3] = {
     {25.57f, 45.616f, -1.325f, 13.0f},
 };
 
-// Phases of the second and third centre: a third and two thirds of a turn.
-constexpr float kPhase1 = 2.094395066666667f;
-constexpr float kPhase2 = 4.188790133333334f;
+// The rates of each centre's sines in x, y and z, and its phase.
+struct Drift {
+  float x;
+  float y;
+  float z;
+  float phase;
+};
+constexpr Drift kDrifts[3] = {
+    {0.76f, 0.49f, 0.65f, 0.0f},
+    {0.98f, 0.77f, 0.91f, kThirdTurn},
+    {0.85f, 0.88f, 0.65f, kTwoThirdsTurn},
+};
 
 }  // namespace
 
@@ -46,12 +55,11 @@ TextWindow greetingWindow(int k) {
 
 GreetingsCentres greetingsCentres(float t) {
   GreetingsCentres g;
-  g.c[0] = {25.0f * std::sin(0.76f * t), 10.0f * std::sin(0.49f * t) + 25.0f,
-            10.0f * std::sin(0.65f * t) + 50.0f};
-  g.c[1] = {25.0f * std::sin(0.98f * t + kPhase1), 10.0f * std::sin(0.77f * t + kPhase1) + 25.0f,
-            10.0f * std::sin(0.91f * t + kPhase1) + 50.0f};
-  g.c[2] = {25.0f * std::sin(0.85f * t + kPhase2), 10.0f * std::sin(0.88f * t + kPhase2) + 25.0f,
-            10.0f * std::sin(0.65f * t + kPhase2) + 50.0f};
+  for (int i = 0; i < 3; ++i) {
+    const Drift& d = kDrifts[i];
+    g.c[i] = {25.0f * std::sin(d.x * t + d.phase), 10.0f * std::sin(d.y * t + d.phase) + 25.0f,
+              10.0f * std::sin(d.z * t + d.phase) + 50.0f};
+  }
   return g;
 }
 

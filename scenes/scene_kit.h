@@ -10,6 +10,11 @@
 class Camera;
 class Tracer;
 
+// A third and two thirds of a turn: the phases that space three things
+// evenly round a circle.
+inline constexpr float kThirdTurn = 2.094395066666667f;
+inline constexpr float kTwoThirdsTurn = 4.188790133333334f;
+
 // Rows 0..29 and 208..239 of the frame are the black letterbox bars.
 inline constexpr int kLetterboxTopRows = 30;
 inline constexpr int kLetterboxBottomRow = 208;
