@@ -15,6 +15,16 @@ uint32_t textureFormat(int32_t depth) {
   }
 }
 
+// Only keys and requests to close have an effect. Mouse, touch and text
+// events are not queued at all: SDL does not merge them, and with one event
+// taken per frame a moving mouse would hold Escape back for many seconds.
+void ignoreUnusedEvents() {
+  static constexpr uint32_t kUnused[] = {
+      SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_FINGERDOWN,
+      SDL_FINGERUP,    SDL_FINGERMOTION,    SDL_TEXTINPUT,     SDL_TEXTEDITING};
+  for (const uint32_t type : kUnused) SDL_EventState(type, SDL_IGNORE);
+}
+
 }  // namespace
 
 bool SdlDisplay::open(int32_t width, int32_t height) {
@@ -50,6 +60,7 @@ bool SdlDisplay::open(int32_t width, int32_t height) {
     return false;
   }
   SDL_ShowCursor(SDL_DISABLE);
+  ignoreUnusedEvents();
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   return true;

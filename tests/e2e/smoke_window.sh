@@ -59,6 +59,13 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key space a Return alt+Return alt+Return
 sleep 1
 kill -0 "$app_pid" 2>/dev/null || fail "a key other than Escape ended the presentation"
+# A mouse moved about over the window must not hold Escape back: 1500
+# moves, then Escape has to end the presentation within the ten seconds
+# waited below.
+moves=()
+for i in $(seq 1500); do moves+=(mousemove $((X + 10 + i % 600)) $((Y + 10 + i % 400))); done
+xdotool "${moves[@]}"
+kill -0 "$app_pid" 2>/dev/null || fail "moving the mouse ended the presentation"
 xdotool key Escape
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "Escape did not end the presentation"
