@@ -75,6 +75,15 @@ struct SampledWorld : ::testing::Test {
     tracer->setColorThreshold(16);
     tracer->addShape(&wall);
   }
+  // A textured wall under ambient light, cells interpolated by lighting
+  // within 32 (light) and 16 (highlight).
+  void addTexturedWall(const std::vector<uint32_t>& tex, uint32_t ambient) {
+    wall.setTexture(tex.data());
+    tracer->ambientColor = ambient;
+    tracer->setLightThreshold(32);
+    tracer->setHighlightThreshold(16);
+    tracer->addShape(&wall);
+  }
   int written() const {
     int n = 0;
     for (uint32_t c : out) n += c != kSentinel;
@@ -241,11 +250,7 @@ TEST_F(SampledWorld, TexturedCellsInterpolateLightingButNotAcrossTheWrap) {
   // seam would show it.
   std::vector<uint32_t> tex = makeTexture(0x404040, 127, 0xff0000);
   wall.seamAtX = true;
-  wall.setTexture(tex.data());
-  tracer->ambientColor = 0xffffff;
-  tracer->setLightThreshold(32);
-  tracer->setHighlightThreshold(16);
-  tracer->addShape(&wall);
+  addTexturedWall(tex, 0xffffff);
   render();
   const uint32_t plain = colorMul(0x404040, 0xffffff);
   int shown = 0;
@@ -262,22 +267,17 @@ TEST_F(SampledWorld, TexturedCellsInterpolateLightingButNotAcrossTheWrap) {
 TEST_F(SampledWorld, TexturedInterpolationAveragesTheCornerRecords) {
   make(16, 16, 2);
   std::vector<uint32_t> tex = makeTexture(0x808080);
-  wall.setTexture(tex.data());
-  tracer->ambientColor = 0x404040;
-  tracer->setLightThreshold(32);
-  tracer->setHighlightThreshold(16);
-  tracer->addShape(&wall);
+  addTexturedWall(tex, 0x404040);
   render();
   // Pixel (1, 0) is the top middle of the first cell.
   const int a = 0, b = 2, c = 32, d = 34, m1 = 1, m2 = 17, m3 = 16;
+  const TexCoord* tc = tracer->texCoordBuffer;
   EXPECT_EQ(tracer->hitBuffer[m1], &wall);
-  EXPECT_EQ(tracer->texCoordBuffer[m1].u, (tracer->texCoordBuffer[a].u + tracer->texCoordBuffer[b].u) >> 1);
-  EXPECT_EQ(tracer->texCoordBuffer[m3].v, (tracer->texCoordBuffer[a].v + tracer->texCoordBuffer[c].v) >> 1);
-  EXPECT_EQ(tracer->texCoordBuffer[m2].u,
-            (tracer->texCoordBuffer[a].u + tracer->texCoordBuffer[b].u + tracer->texCoordBuffer[c].u +
-             tracer->texCoordBuffer[d].u) >> 2);
+  EXPECT_EQ(tc[m1].u, (tc[a].u + tc[b].u) >> 1);
+  EXPECT_EQ(tc[m3].v, (tc[a].v + tc[c].v) >> 1);
+  EXPECT_EQ(tc[m2].u, (tc[a].u + tc[b].u + tc[c].u + tc[d].u) >> 2);
   EXPECT_EQ(out[m2], colorMul(0x808080, 0x404040));
-  EXPECT_EQ(tracer->eyeRaysTraced < 16 * 16, true);
+  EXPECT_LT(tracer->eyeRaysTraced, 16 * 16);
 }
 
 TEST_F(SampledWorld, TwoByTwoLeavesTheLastWindowRowAndHalfTheOneAbove) {
