@@ -133,8 +133,7 @@ bool CreditsScene::render(int32_t position, int32_t milliseconds) {
   drawTextWindows(&kCreditsHeading, 1, t);
   for (int k = 0; k < kCreditCount; ++k) {
     const TextWindow line = creditWindow(k);
-    TextLook look;
-    if (textLookAt(line, t, &look)) drawTextCentred(line.text, line.y, look.size, 0, look.alpha);
+    drawTextWindows(&line, 1, t, 0x000000);
   }
 
   gSceneClock = t;

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-
 struct FlareElement {
   int texture;
   float offset;
@@ -60,15 +58,15 @@ bool textLookAt(const TextWindow& window, float tau, TextLook* look) {
   return true;
 }
 
-void drawTextWindows(const TextWindow* windows, int count, float tau) {
+void drawTextWindows(const TextWindow* windows, int count, float tau, uint32_t color) {
   for (int i = 0; i < count; ++i) {
     const TextWindow& w = windows[i];
     TextLook look;
     if (!textLookAt(w, tau, &look)) continue;
     if (w.centred) {
-      drawTextCentred(w.text, w.y, look.size, kWhite, look.alpha);
+      drawTextCentred(w.text, w.y, look.size, color, look.alpha);
     } else {
-      drawText(w.text, w.x, w.y, look.size, kWhite, look.alpha);
+      drawText(w.text, w.x, w.y, look.size, color, look.alpha);
     }
   }
 }

@@ -63,8 +63,9 @@ struct TextLook {
 };
 bool textLookAt(const TextWindow& window, float tau, TextLook* look);
 
-// Draws in white every window of the table that contains tau.
-void drawTextWindows(const TextWindow* windows, int count, float tau);
+// Draws in the colour (white unless given) every window of the table that
+// contains tau.
+void drawTextWindows(const TextWindow* windows, int count, float tau, uint32_t color = 0xFFFFFF);
 
 // Letterbox: rows 0..29 and 208..239 of gFrame set to 0.
 void blackenLetterbox();
