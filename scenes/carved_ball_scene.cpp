@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "scenes/fountain_scene.h"
 #include "scenes/scene_kit.h"
 #include "scenes/shared_resources.h"
 #include "shell/frame_buffers.h"

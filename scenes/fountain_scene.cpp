@@ -34,10 +34,6 @@ Vec3 fountainEmitter(float m) {
   return {-20.0f * std::cos(a), 50.0f, 50.0f - 20.0f * std::sin(a)};
 }
 
-Vec3 floorWobble(float t) {
-  return {0.15f * std::cos(0.44f * t), 1.0f, 0.15f * std::sin(0.44f * t)};
-}
-
 FountainScene::FountainScene() {
   eyeTrack.setKeys(kEyeKeys);
   targetTrack.setKeys(kTargetKeys);

@@ -20,9 +20,6 @@ inline constexpr uint32_t kFountainEnd = 0x1B00;
 // the ball once every 11.2 seconds.
 Vec3 fountainEmitter(float m);
 
-// The wobbling floor's (unnormalised) normal at local time t.
-Vec3 floorWobble(float t);
-
 class FountainScene : public Scene {
  public:
   FountainScene();

@@ -171,6 +171,10 @@ Plane* makeTexturedFloor(float height, int texture) {
   return p;
 }
 
+Vec3 floorWobble(float t) {
+  return {0.15f * std::cos(0.44f * t), 1.0f, 0.15f * std::sin(0.44f * t)};
+}
+
 Sphere* makeDome() {
   Sphere* s = new Sphere;
   s->setPosition(kDomeCentre);

@@ -133,6 +133,9 @@ class Sphere;
 // shadow.
 Plane* makeTexturedFloor(float height, int texture);
 
+// The wobbling floor's (unnormalised) normal at local time t.
+Vec3 floorWobble(float t);
+
 // The inverted sphere of radius 150 around (0, 0, 50) with texture 6 at
 // scale 3, seen from inside.
 Sphere* makeDome();
