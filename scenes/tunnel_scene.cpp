@@ -164,8 +164,6 @@ void TunnelScene::moveComet(int index, float tau) {
   gMainTracer->addSprite(setup.glowLife, place, {}, {}, sceneTexture(setup.glowTexture), 256,
                          256);
 
-  // Reseeded before the first trail, so the sparks' jitter repeats.
-  if (index == 0) seedRandom(kTunnelSeed);
   for (int k = 0; k < kCometSparks * 5; k += 5) {
     const float r1 = randomUnit();
     const float r2 = randomUnit();
@@ -182,6 +180,8 @@ bool TunnelScene::render(int32_t position, int32_t milliseconds) {
   roll = rollTrack.evaluate(tau);
   followTracks(eyeTrack, targetTrack, tau, roll, eye, target, *gMainCamera);
 
+  // The same seed every frame: the sparks' jitter repeats.
+  seedRandom(kTunnelSeed);
   for (int i = 0; i < kCometCount; ++i) moveComet(i, tau);
 
   ball->direction = {0.0f, tau, 0.0f};

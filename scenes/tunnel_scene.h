@@ -74,6 +74,8 @@ class TunnelScene : public Scene {
   float startTime = 0.0f;
 
  private:
+  // Places the comet's light and glow and adds its trail, whose jitter
+  // draws from the shared random sequence.
   void moveComet(int index, float tau);
   void deleteObjects();
 };
