@@ -31,3 +31,17 @@ inline bool allBlack(int firstRow, int endRow, int firstColumn, int endColumn) {
   }
   return true;
 }
+
+// The letterbox rows (the lower bar up to bottomColumns) and the edge
+// strip of f are black; with barRows false only the strip is checked.
+inline bool blackBars(const uint32_t* f, int bottomColumns, bool barRows = true) {
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const bool top = barRows && y < kLetterboxTopRows;
+    const bool bottom = barRows && y >= kLetterboxBottomRow;
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const bool mustBeBlack = x >= 312 || top || (bottom && x < bottomColumns);
+      if (mustBeBlack && f[y * kFrameWidth + x] != 0) return false;
+    }
+  }
+  return true;
+}

@@ -57,20 +57,6 @@ struct Shown {
   bool strip;  // edge strip black
 };
 
-// The letterbox rows (the lower bar up to bottomColumns) and the edge
-// strip are black; with barRows false only the strip is checked.
-bool blackBars(const uint32_t* f, int bottomColumns, bool barRows) {
-  for (int y = 0; y < kFrameHeight; ++y) {
-    const bool top = barRows && y < kLetterboxTopRows;
-    const bool bottom = barRows && y >= kLetterboxBottomRow;
-    for (int x = 0; x < kFrameWidth; ++x) {
-      const bool mustBeBlack = x >= 312 || top || (bottom && x < bottomColumns);
-      if (mustBeBlack && f[y * kFrameWidth + x] != 0) return false;
-    }
-  }
-  return true;
-}
-
 // The tunnel's ball and the carved ball's resting flyer are drawn over
 // the right of the lower bar; the flying flyer may cross either bar.
 constexpr int kTunnelScene = 4;

@@ -37,18 +37,6 @@ struct Played {
   int32_t endedAt = -1;
 };
 
-bool blackBars(const uint32_t* f, int bottomBarColumns) {
-  for (int y = 0; y < kFrameHeight; ++y) {
-    const bool bar = y < kLetterboxTopRows || y >= kLetterboxBottomRow;
-    const int columns = y >= kLetterboxBottomRow ? bottomBarColumns : kFrameWidth;
-    for (int x = 0; x < kFrameWidth; ++x) {
-      const bool mustBeBlack = x >= 312 || (bar && x < columns);
-      if (mustBeBlack && f[y * kFrameWidth + x] != 0) return false;
-    }
-  }
-  return true;
-}
-
 TEST(SceneSequence, SwitchesAtTheEndPositionsAndEveryFrameKeepsItsBars) {
   const std::vector<SongMoment> timeline = songTimeline();
   ASSERT_FALSE(timeline.empty());
