@@ -111,12 +111,10 @@ struct Module {
   TickHandler tickHandler = nullptr;
   SampleLoader sampleLoader = nullptr;
 
-  // Playing state beyond the header: the track table, the output rate the
-  // tempo is derived for, and the row whose cells the current row's later
-  // ticks run.
+  // Playing state beyond the header: the track table and the output rate
+  // the tempo is derived for.
   Channel channels[kChannelCount];
   int32_t outputRate = 0;
-  int32_t cellRow = 0;
   // Row a pattern loop sends the song back to, -1 for none. Kept apart from
   // `row` so that the position reported during the loop's last row is that
   // row, not the one before the loop start.

@@ -424,7 +424,6 @@ void resetSong(Module& module, Voice* voices, int32_t outputRate) {
   module.nextRow = module.nextOrder = -1;
   module.speed = module.defaultSpeed;
   module.row = module.order = 0;
-  module.cellRow = 0;
   module.loopBackRow = -1;
   module.samplesLeftInTick = 0;
   module.tick = 0;
@@ -443,13 +442,12 @@ void resetSong(Module& module, Voice* voices, int32_t outputRate) {
 void processRow(Module& m) {
   m.nextRow = -1;
   m.nextOrder = -1;
-  m.cellRow = m.row;
   m.loopBackRow = -1;
   bool jumpSeen = false;
   bool linear = m.flags & 1;
   for (int32_t i = 0; i < m.channelCount; ++i) {
     Channel& c = m.channels[i];
-    const PatternCell& cell = patternCell(m, m.order, m.cellRow, i);
+    const PatternCell& cell = patternCell(m, m.order, m.row, i);
     bool hasNote = cell.note >= 1 && cell.note <= 96;
     bool portamento = cell.effect == 3 || cell.effect == 5;
     if (cell.instrument && !portamento) c.instrument = uint8_t(cell.instrument - 1);
@@ -481,7 +479,7 @@ void processEffectsTick(Module& m) {
   bool linear = m.flags & 1;
   for (int32_t i = 0; i < m.channelCount; ++i) {
     Channel& c = m.channels[i];
-    const PatternCell& cell = patternCell(m, m.order, m.cellRow, i);
+    const PatternCell& cell = patternCell(m, m.order, m.row, i);
     Resolved r = resolve(m, c);
     c.volumeDelta = 0;
     c.periodDelta = 0;

@@ -121,7 +121,7 @@ TEST(ReplayTest, SpeedZeroStartsARowOnEveryTick) {
   h.ticksOfRow();
   for (int r = 1; r < 6; ++r) {
     EXPECT_TRUE(h.tick());
-    EXPECT_EQ(h.module->cellRow, r);
+    EXPECT_EQ(h.module->row, r);
   }
 }
 

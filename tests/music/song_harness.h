@@ -36,7 +36,7 @@ struct SongHarness {
     std::vector<std::pair<int32_t, int32_t>> played;
     for (int32_t i = 0; i < rows; ++i) {
       tick();
-      played.emplace_back(module->order, module->cellRow);
+      played.emplace_back(module->order, module->row);
       while (module->tick != 0) tick();
     }
     return played;
