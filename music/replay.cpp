@@ -65,10 +65,17 @@ void advanceVibratoPosition(Channel& c) {
   c.vibratoPosition = int8_t(p);
 }
 
+// A slide's high nibble raises the value up to `top`, else its low nibble
+// lowers it down to 0.
+int32_t slideByNibbles(int32_t value, uint8_t slide, int32_t top) {
+  int32_t up = slide >> 4, down = slide & 0x0F;
+  if (up) return std::min(value + up, top);
+  if (down) return std::max(value - down, 0);
+  return value;
+}
+
 void volumeSlide(Channel& c) {
-  int32_t x = c.volumeSlideMemory >> 4, y = c.volumeSlideMemory & 0x0F;
-  if (x) c.volume = std::min(c.volume + x, 64);
-  else if (y) c.volume = std::max(c.volume - y, 0);
+  c.volume = slideByNibbles(c.volume, c.volumeSlideMemory, 64);
   c.flags |= kFlagVolume;
 }
 
@@ -100,8 +107,8 @@ struct Remembered {
   int32_t volume, period, pan;
 };
 
-void firstTickExtendedEffect(Module& m, Channel& c, Sample& sample, const Instrument& instrument,
-                             uint8_t parameter, const Remembered& before) {
+void firstTickExtendedEffect(Module& m, Channel& c, Sample& sample, uint8_t parameter,
+                             const Remembered& before) {
   int32_t y = parameter & 0x0F;
   switch (parameter >> 4) {
     case 0x1:  // fine portamento up
@@ -155,7 +162,6 @@ void firstTickExtendedEffect(Module& m, Channel& c, Sample& sample, const Instru
     default:  // E3x, E7x, E9x, ECx, EFx: nothing on the first tick
       break;
   }
-  (void)instrument;
 }
 
 void firstTickEffect(Module& m, Channel& c, const PatternCell& cell, Sample& sample,
@@ -222,7 +228,7 @@ void firstTickEffect(Module& m, Channel& c, const PatternCell& cell, Sample& sam
       if (m.nextOrder >= m.songLength) m.nextOrder = 0;
       break;
     case 0xE:
-      firstTickExtendedEffect(m, c, sample, instrument, parameter, before);
+      firstTickExtendedEffect(m, c, sample, parameter, before);
       break;
     case 0xF:  // set speed or tempo
       if (parameter < 32) m.speed = parameter;
@@ -364,19 +370,13 @@ void laterTickEffect(Module& m, Channel& c, const PatternCell& cell, const Sampl
     case 0xE:
       laterTickExtendedEffect(m, c, cell, sample);
       break;
-    case 0x11: {  // global volume slide
-      int32_t gx = m.globalVolumeSlideMemory >> 4, gy = m.globalVolumeSlideMemory & 0x0F;
-      if (gx) m.globalVolume = std::min(m.globalVolume + gx, 64);
-      else if (gy) m.globalVolume = std::max(m.globalVolume - gy, 0);
+    case 0x11:  // global volume slide
+      m.globalVolume = slideByNibbles(m.globalVolume, m.globalVolumeSlideMemory, 64);
       break;
-    }
-    case 0x19: {  // panning slide
-      int32_t px = c.panSlideMemory >> 4, py = c.panSlideMemory & 0x0F;
-      if (px) c.pan = std::min(c.pan + px, 255);
-      else if (py) c.pan = std::max(c.pan - py, 0);
+    case 0x19:  // panning slide
+      c.pan = slideByNibbles(c.pan, c.panSlideMemory, 255);
       c.flags |= kFlagPanning;
       break;
-    }
     case 0x1B:  // multi retrigger
       if (c.retrigInterval && m.tick % c.retrigInterval == 0) {
         if (c.retrigType != 0) {
