@@ -80,6 +80,8 @@ using SampleLoader = void (*)(void* buffer, uint32_t byteCount, int32_t bits,
                               int32_t instrumentIndex, int32_t sampleIndex);
 
 constexpr int32_t kOrderTableSize = 256;
+// One slot per (order, row) pair: rows run to 255.
+constexpr int32_t kVisitedRowSlots = kOrderTableSize * 256;
 
 struct Module {
   std::unique_ptr<Pattern[]> patterns;
@@ -123,9 +125,6 @@ struct Module {
   // One-pass detection for tools: every (order, row) entered since play,
   // and whether the song has since entered one of them again. Pattern loops
   // do not count as re-entering.
-  std::bitset<kOrderTableSize * 256> visitedRows;
+  std::bitset<kVisitedRowSlots> visitedRows;
   bool passComplete = false;
 };
-
-// Number of (order, row) slots of the visited-rows map.
-constexpr int32_t kVisitedRowSlots = kOrderTableSize * 256;
