@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "scenes/scene_kit.h"
+#include "scenes/scene_props.h"
 #include "scenes/shared_resources.h"
 #include "shell/frame_buffers.h"
 #include "tracer/csg_node.h"

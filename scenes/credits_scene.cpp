@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gfx2d/font.h"
+#include "scenes/scene_props.h"
 #include "scenes/shared_resources.h"
 #include "shell/frame_buffers.h"
 #include "tracer/blob.h"

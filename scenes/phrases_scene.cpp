@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "scenes/scene_props.h"
 #include "scenes/shared_resources.h"
 #include "shell/frame_buffers.h"
 #include "tracer/csg_node.h"

@@ -1,6 +1,6 @@
 // Conventions every scene after the loader shares: local time, text fades,
-// picture fades, the letterbox and the right edge strip; and the pieces of
-// world and picture that several scenes build alike.
+// picture fades, the letterbox and the right edge strip, the swaying dark
+// bands, camera placement and the shared random numbers.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include "tracer/vec3.h"
 
 class Camera;
-class Tracer;
 
 // A third and two thirds of a turn: the phases that space three things
 // evenly round a circle.
@@ -100,19 +99,6 @@ void startSceneClock(Scene& scene, int32_t milliseconds, float& startTime);
 // rand() / 32767: a value from 0 to 1 of the shared random sequence.
 float randomUnit();
 
-// The five lens-flare elements of the main and still tracers.
-void setFiveFlares(Tracer& tracer);
-
-// Five particles born at source with a random velocity around rise
-// upwards, under a gravity of -9.8 (the fountains of the phrases and cube
-// scenes rise at 10).
-void addFountainSprites(Tracer& tracer, Vec3 source, float rise = 10.0f);
-
-class Plane;
-// The shiny floor of the phrases and cube scenes: the plane y = 0 with
-// texture 4 and a highlight of power 32; it casts no shadow.
-Plane* makeShinyFloor();
-
 // The four dark bands of the phrases scene, which the credits scene sways
 // as well.
 inline constexpr int kBandCount = 4;
@@ -124,28 +110,3 @@ struct BandSpan {
 BandSpan phraseBand(int k, float m);
 // Each band at play time m blended over the frame, a quarter darker.
 void darkenSwayingBands(float m);
-
-// The builders and settings the scenes from the greetings on share.
-class Light;
-class Sphere;
-
-// The textured floor plane y = height, texture axes x and z; it casts no
-// shadow.
-Plane* makeTexturedFloor(float height, int texture);
-
-// The wobbling floor's (unnormalised) normal at local time t.
-Vec3 floorWobble(float t);
-
-// The inverted sphere of radius 150 around (0, 0, 50) with texture 6 at
-// scale 3, seen from inside.
-Sphere* makeDome();
-
-// Fog from 0 to 500 fading to the grey background 0x404040.
-void setGreyFog(Tracer& tracer);
-
-// A white point light.
-Light* makeWhiteLight(Vec3 place);
-
-// The main camera's place until a scene's first render replaces it: eye
-// (25, 75, -50) looking at (0, 20, 50), no roll.
-void setOpeningCamera(Vec3& eye, Vec3& target, float& roll);

@@ -1,6 +1,6 @@
 #include "scenes/shared_resources.h"
 
-#include "scenes/scene_kit.h"
+#include "scenes/scene_props.h"
 #include "texgen/texture_generator.h"
 #include "tracer/camera.h"
 #include "tracer/cylinder.h"

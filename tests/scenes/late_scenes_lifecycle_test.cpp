@@ -14,6 +14,7 @@
 #include "scenes/fountain_scene.h"
 #include "scenes/greetings_scene.h"
 #include "scenes/scene_kit.h"
+#include "scenes/scene_props.h"
 #include "scenes/shared_resources.h"
 #include "shell/frame_buffers.h"
 #include "tracer/blob.h"

@@ -13,6 +13,7 @@
 #include "scenes/fountain_scene.h"
 #include "scenes/greetings_scene.h"
 #include "scenes/scene_kit.h"
+#include "scenes/scene_props.h"
 #include "scenes/title_scene.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "scenes/loader_scene.h"
 #include "scenes/phrases_scene.h"
 #include "scenes/scene_kit.h"
+#include "scenes/scene_props.h"
 #include "scenes/shared_resources.h"
 #include "scenes/title_scene.h"
 #include "scenes/tunnel_scene.h"

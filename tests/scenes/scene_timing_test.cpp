@@ -7,6 +7,7 @@
 
 #include "scenes/phrases_scene.h"
 #include "scenes/scene_kit.h"
+#include "scenes/scene_props.h"
 #include "scenes/shared_resources.h"
 #include "scenes/title_scene.h"
 #include "texgen/random.h"
