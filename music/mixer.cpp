@@ -78,6 +78,11 @@ uint8_t gainToByte(float gain) {
   return uint8_t(std::clamp(v, 0L, 255L));
 }
 
+// Gain change per frame of a ramp from `current` to `target`.
+float rampStep(uint8_t target, uint8_t current, const OutputSettings& settings) {
+  return float(int32_t(target) - int32_t(current)) * kInv255 * settings.rampInverse;
+}
+
 // Starts a ramp towards changed target gains; keeps a running ramp whose
 // targets still hold.
 void updateRamp(Voice& v, const OutputSettings& settings) {
@@ -85,16 +90,9 @@ void updateRamp(Voice& v, const OutputSettings& settings) {
     return;
   v.rampTargetLeft = v.leftVolume;
   v.rampTargetRight = v.rightVolume;
-  bool ramp = false;
-  v.rampStepLeft = v.rampStepRight = 0.0f;
-  if (v.leftVolume != v.currentLeft) {
-    v.rampStepLeft = float(int32_t(v.leftVolume) - int32_t(v.currentLeft)) * kInv255 * settings.rampInverse;
-    ramp = true;
-  }
-  if (v.rightVolume != v.currentRight) {
-    v.rampStepRight = float(int32_t(v.rightVolume) - int32_t(v.currentRight)) * kInv255 * settings.rampInverse;
-    ramp = true;
-  }
+  v.rampStepLeft = rampStep(v.leftVolume, v.currentLeft, settings);
+  v.rampStepRight = rampStep(v.rightVolume, v.currentRight, settings);
+  bool ramp = v.leftVolume != v.currentLeft || v.rightVolume != v.currentRight;
   v.rampFramesLeft = ramp ? settings.rampLength : 0;
 }
 
