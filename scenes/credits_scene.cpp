@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "gfx2d/font.h"
 #include "scenes/scene_props.h"
 #include "scenes/shared_resources.h"
 #include "shell/frame_buffers.h"
