@@ -23,7 +23,7 @@ struct Resolved {
 Resolved resolve(const Module& module, const Channel& c) {
   if (c.instrument >= uint16_t(module.instrumentCount)) return {&EmptyInstrument, &EmptySample};
   const Instrument& instrument = module.instruments[c.instrument];
-  uint8_t slot = c.note < 96 ? instrument.keymap[c.note] : 16;
+  uint8_t slot = c.note < 96 ? instrument.keymap[c.note] : uint8_t(kMaxSamples);
   Sample* sample = slot < kMaxSamples ? instrument.samples[slot] : nullptr;
   return {&instrument, sample ? sample : &EmptySample};
 }
