@@ -74,6 +74,14 @@ int main(int argc, char** argv) {
     std::fputs(usageText(), stdout);
     return 0;
   }
+  // A start order at or after the last scene's end would show nothing (and
+  // one past the song's end would play it from the start instead).
+  const int32_t end = Presentation::endPositionOf(options.testPattern);
+  if (options.fromOrder * 256 >= end) {
+    std::fprintf(stderr, "lumvora: --from-order %d is past the last scene (the last order shown is %d)\n",
+                 options.fromOrder, (end - 1) / 256);
+    return 2;
+  }
   if (!options.stills.empty()) return exportStills(options.stills.c_str()) ? 0 : 1;
   if (!options.capture.empty()) return runCapture(options);
   return playOnScreen(options);

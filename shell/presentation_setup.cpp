@@ -21,6 +21,6 @@ void Presentation::addScenes(SceneList& list) {
 
 const uint8_t* Presentation::moduleImage() const { return kSongImage; }
 
-int32_t Presentation::endPosition() const {
-  return testPattern_ ? kTestPatternEnd : kLastScenesEnd;
+int32_t Presentation::endPositionOf(bool testPattern) {
+  return testPattern ? kTestPatternEnd : kLastScenesEnd;
 }

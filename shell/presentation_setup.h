@@ -21,8 +21,10 @@ class Presentation {
   // Reserves the list and adds the scenes in playing order.
   void addScenes(SceneList& list);
   const uint8_t* moduleImage() const;
-  // Song position at which the last scene ends (for progress estimates).
-  int32_t endPosition() const;
+  // Song position at which the last scene ends (for progress estimates,
+  // and to refuse a start order with nothing left to show).
+  static int32_t endPositionOf(bool testPattern);
+  int32_t endPosition() const { return endPositionOf(testPattern_); }
 
  private:
   PlayerMusic music_;

@@ -17,7 +17,7 @@ fail() { echo "capture_errors: $*" >&2; exit 1; }
 expect() {
   local code=$1 what=$2
   shift 2
-  local err rc
+  local rc
   err=$("$@" 2>&1 >/dev/null)
   rc=$?
   [ "$rc" = "$code" ] || fail "$what: exit code $rc, not $code ($err)"
@@ -28,6 +28,10 @@ expect 1 "missing directory" "$lumvora" --test-pattern --capture "$work/missing/
 expect 1 "missing directory (PNG)" "$lumvora" --test-pattern --capture "$work/missing/frames"
 expect 1 "unwritable place" "$lumvora" --test-pattern --capture /proc/lumvora-frames
 expect 1 "no ffmpeg" env PATH="$work/none" "$lumvora" --test-pattern --capture "$work/out.mp4"
+# The pattern's last scene is over at order 2, the presentation's during order 31.
+expect 2 "start after the last scene" "$lumvora" --test-pattern --capture "$work/frames" --from-order 2
+expect 2 "start after the last scene" "$lumvora" --capture "$work/frames" --from-order 32
+case $err in *"past the last scene"*) ;; *) fail "start after the last scene: unclear message: $err" ;; esac
 
 # Ctrl-C in the middle of a capture of the presentation: TARGET is a video
 # file (ffmpeg must be gone too) or a directory of frames.
