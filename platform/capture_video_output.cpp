@@ -110,15 +110,17 @@ bool VideoFileOutput::begin(std::string* error) {
   // An encoder that dies shows as a failed write (EPIPE), not as a signal
   // that ends this process.
   ::signal(SIGPIPE, SIG_IGN);
-  temporary_ = capture_path::temporaryFor(target_);
+  const std::string temporary = capture_path::temporaryFor(target_);
   // An encoder that cannot create its file fails at once; check here so
-  // the message is ours.
-  const int probe = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // the message is ours. The name becomes ours (and is removed by discard)
+  // only once this call has created the file.
+  const int probe = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (probe < 0) {
-    *error = "cannot write '" + temporary_ + "'";
+    *error = "cannot write '" + temporary + "'";
     return false;
   }
   ::close(probe);
+  temporary_ = temporary;
 
   int video[2], audio[2];
   if (::pipe2(video, O_CLOEXEC) != 0) {

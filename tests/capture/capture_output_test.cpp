@@ -307,6 +307,26 @@ TEST_F(FakeEncoder, FailingEncoderLeavesNothing) {
   }
 }
 
+// A file that already has the temporary name is not ours: the capture
+// refuses to start and leaves that file as it was.
+TEST_F(FakeEncoder, AFileUnderTheTemporaryNameIsLeftAlone) {
+  encoder("cat >/dev/null");
+  const std::string target = out.path() + "/clip.mp4";
+  const std::string taken = capture_path::temporaryFor(target);
+  std::ofstream(taken) << "not ours";
+  std::string error;
+  {
+    PathOverride path(bin.path() + ":/bin:/usr/bin");
+    VideoFileOutput video(target, CaptureKind::kMp4, CaptureFormat());
+    EXPECT_FALSE(video.begin(&error));
+    video.discard();
+  }
+  EXPECT_NE(error.find(taken), std::string::npos) << error;
+  const std::vector<uint8_t> kept = readFile(taken);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "not ours");
+  EXPECT_EQ(out.entries(), std::set<std::string>{fs::path(taken).filename().string()});
+}
+
 TEST_F(FakeEncoder, SuccessfulEncoderOutputIsRenamed) {
   // Copies its video input into the file named last.
   encoder("for last; do :; done; cat > \"${last#file:}\"");
