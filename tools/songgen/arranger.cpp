@@ -234,14 +234,14 @@ class PatternBuilder {
     std::sort(notes, notes + 3);
   }
 
-  void padHit(int row, int volume) {
+  void padHit(int row, int volume, bool held = false) {
     int notes[3];
     voicing(chordAt(row), notes);
     for (int i = 0; i < 3; ++i) {
       instrument_[kPad0 + i] = instrument_[kWide0 + i] = kBassInst;
       events_[kPad0 + i].push_back({row, notes[i], volume});
       events_[kWide0 + i].push_back({row, notes[i], volume});
-      if (plan_.padGate > 0 && row + plan_.padGate < plan_.rows) {
+      if (!held && plan_.padGate > 0 && row + plan_.padGate < plan_.rows) {
         events_[kPad0 + i].push_back({row + plan_.padGate, -1, 0});
         events_[kWide0 + i].push_back({row + plan_.padGate, -1, 0});
       }
@@ -257,7 +257,9 @@ class PatternBuilder {
     }
     for (int row = 0; row < plan_.rows; ++row) {
       char s = step(plan_.padSteps, row);
-      if (s == 'x' || s == 'o') padHit(row, scaled(plan_.padLevel, s == 'x' ? kPadGain : kPadGain * 2 / 3));
+      if (s == 'x' || s == 'X' || s == 'o') {
+        padHit(row, scaled(plan_.padLevel, s == 'o' ? kPadGain * 2 / 3 : kPadGain), s == 'X');
+      }
     }
     return true;
   }
@@ -287,11 +289,31 @@ class PatternBuilder {
     return true;
   }
 
+  // A semitone from a tone of the chord without being one of its tones.
+  static bool rubs(int note, const Chord& chord) {
+    for (int i = 0; i < 3; ++i) {
+      int d = (note - chord.tone(i) + 120) % 12;
+      if (d == 0) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+      int d = (note - chord.tone(i) + 120) % 12;
+      if (d == 1 || d == 11) return true;
+    }
+    return false;
+  }
+
   // A delayed, quieter copy; what falls past the pattern's end is dropped.
+  // An echo carried over a chord change into a semitone against the new
+  // chord is cut there instead.
   void echo(int from, int to, int delay, double gain) {
     for (Event e : events_[from]) {
+      int source = e.row;
       e.row += delay;
       if (e.row >= plan_.rows) break;
+      if (e.note >= 0 && &chordAt(source) != &chordAt(e.row) && rubs(e.note, chordAt(e.row))) {
+        e.note = -1;
+        e.volume = 0;
+      }
       if (e.note >= 0) e.volume = scaled(e.volume, gain);
       events_[to].push_back(e);
     }

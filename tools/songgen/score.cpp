@@ -9,6 +9,7 @@
 //   orders 22-26  breakdown, then the build with a snare roll
 //   orders 27-30  the main theme again (the order table repeats 4 and 5)
 //   order  31     fanfare hits F G F G on rows 0, 3, 6, 9 into a held A major
+//                 from row 12
 #include "tools/songgen/score.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::vector<PatternPlan> makePlans() {
   // the title text (row 36), a soft roll leads into the drums.
   p.push_back({.number = 1, .rows = 64, .chords = "Am F C G",
                .perc = "........................................................12345678",
-               .bass = "R---------------", .padLevel = 44,
+               .bass = "R---------------", .padLevel = 36,
                .arp = "0.1.2.3.2.1.0.1.", .arpLevel = 28,
                .lead = "-:36 E5:6 A5:6 B5:4 C6:8 B5:4", .leadLevel = 30});
   // Title: the drums enter with the sprite ring (order 2).
@@ -66,7 +67,7 @@ std::vector<PatternPlan> makePlans() {
   p.push_back({.number = 5, .rows = 64, .chords = "F G E Am",
                .kick = kFourKick, .snare = "....x.......x...", .hat = kOffHats, .bass = kEighthBass,
                .padLevel = 30, .arp = "0.1.2.1.0.1.2.1.", .arpLevel = 18,
-               .lead = "A5:4 G5:2 F5:2 E5:4 C5:4 D5:4 B4:2 D5:2 G5:6 F5:2 "
+               .lead = "A5:4 G5:2 F5:2 C5:4 A4:4 D5:4 B4:2 D5:2 G5:6 F5:2 "
                        "E5:4 G#5:4 B5:4 G#5:2 E5:2 A5:10 -:2 E5:2 C5:2",
                .leadLevel = 50});
 
@@ -92,16 +93,16 @@ std::vector<PatternPlan> makePlans() {
   // hit rows 4, 10 and 14 of each bar, where the ball swells.
   const char* tunnelKick = "x...X...x.X.x.X.";
   const char* tunnelSnare = "....X.....X...X.";
-  const char* tunnelHat = "xxo.xxo.xxo.xxo.";
+  const char* tunnelHat = "xxo.Xxo.xxXxxxX.";
   const char* tunnelStabs = "....x.....x...x.";
   p.push_back({.number = 11, .rows = 32, .chords = "Am F",
                .kick = tunnelKick, .snare = tunnelSnare, .hat = tunnelHat,
-               .bass = "RROR", .padSteps = tunnelStabs, .padGate = 2, .padLevel = 52,
+               .bass = "RROR", .padSteps = tunnelStabs, .padGate = 2, .padLevel = 68,
                .arp = "0123", .arpLevel = 16,
                .lead = "-:4 E5:6 G5:4 A5:2 -:4 F5:6 A5:4 C6:2", .leadLevel = 46});
   p.push_back({.number = 15, .rows = 32, .chords = "C G",
                .kick = tunnelKick, .snare = tunnelSnare, .hat = tunnelHat,
-               .bass = "RROR", .padSteps = tunnelStabs, .padGate = 2, .padLevel = 52,
+               .bass = "RROR", .padSteps = tunnelStabs, .padGate = 2, .padLevel = 68,
                .arp = "0123", .arpLevel = 16,
                .lead = "-:4 G5:6 E5:4 C6:2 -:4 D5:6 G5:4 B5:2", .leadLevel = 46});
   p.push_back({.number = 20, .rows = 32, .chords = "F E",
@@ -149,11 +150,11 @@ std::vector<PatternPlan> makePlans() {
 
   // Fountain: the breakdown (patterns 9 and 19), then the build (12, 23).
   p.push_back({.number = 9, .rows = 48, .chords = "Am F C",
-               .hat = "........o.......", .bass = "R---------------", .padLevel = 46,
+               .hat = "........o.......", .bass = "R---------------", .padLevel = 36,
                .padEnvelope = "0:60 24:100",
                .lead = "E5:12 D5:4 C5:8 A4:8 G4:8 E5:8", .leadLevel = 40});
   p.push_back({.number = 19, .rows = 32, .chords = "G E",
-               .hat = "........o.......", .bass = "R---------------", .padLevel = 46,
+               .hat = "........o.......", .bass = "R---------------", .padLevel = 36,
                .lead = "D5:8 B4:8 G#4:8 B4:8", .leadLevel = 40});
   p.push_back({.number = 12, .rows = 48, .chords = "F C G",
                .kick = "x.......x.......x...x...x...x...x...x...x...x.x.", .hat = "x.x.x.x.x.x.x.x.",
@@ -168,15 +169,18 @@ std::vector<PatternPlan> makePlans() {
                .bass = "RROR", .padLevel = 36, .arp = "0123", .arpLevel = 18,
                .lead = "C6:8 A5:8 B5:8 G#5:8", .leadLevel = 44});
 
-  // End: fanfare hits on rows 0, 3, 6, 9 and the held chord from row 12.
+  // End: short fanfare hits on rows 0, 3, 6, 9, each cut a row before the
+  // next so it starts from near silence, and the held chord from row 12.
   p.push_back({.number = 22, .rows = 64, .chords = "F:3 G:3 F:3 G:3 A:52",
-               .kick = "x..x..x..x..X...................................................",
-               .snare = "x..x..x..x..X...................................................",
-               .hat = "o..o..o..O......................................................",
-               .bassLine = "F1:3 G1:3 F1:3 G1:3 A1:52", .padLevel = 54,
+               .kick = "X..X..X..X..X...................................................",
+               .snare = "X..X..X..X..X...................................................",
+               .hat = "O..O..O..O......................................................",
+               .bassLine = "F1:2 -:1 G1:2 -:1 F1:2 -:1 G1:2 -:1 A1:52",
+               .padSteps = "x..x..x..x..X...................................................",
+               .padGate = 2, .padLevel = 54,
                .arp = "................0.1.2.3.2.1.0.1.2.3.2.1.0.1.2.3.2.1.............",
                .arpLevel = 18,
-               .lead = "C6:3 D6:3 C6:3 D6:3 E6:52", .leadLevel = 52, .fadeFrom = 30, .fadeTo = 62});
+               .lead = "C6:2 -:1 D6:2 -:1 C6:2 -:1 D6:2 -:1 E6:52", .leadLevel = 52, .fadeFrom = 30, .fadeTo = 62});
   return p;
 }
 

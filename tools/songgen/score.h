@@ -7,7 +7,8 @@
 // cycled over the pattern. Drums: 'o' soft, 'x' normal, 'X' accent, digits
 // 1..9 a roll (32nd-note retrigger) at that level; hi-hat 'x'/'X' closed,
 // 'o'/'O' open; percussion 't'/'T' high and low tom falling in pitch.
-// Pad triggers: 'x' a chord hit, 'o' a soft one. Arpeggio: digits 0..3 pick
+// Pad triggers: 'x' a chord hit, 'o' a soft one, 'X' a hit held past the
+// gate. Arpeggio: digits 0..3 pick
 // root, third, fifth or the octave above the root of the bar's chord.
 // Bass rhythm: 'R' root, 'O' octave, 'F' fifth, 'T' third, '-' hold,
 // '.' silence.
