@@ -204,8 +204,8 @@ class PatternBuilder {
 
   bool bass() {
     instrument_[kBass] = kBassInst;
-    const int level = kBassLevel;
-    if (*plan_.bassLine) return line(kBass, plan_.bassLine, kBassLineLevel, 12, 47);
+    const int level = plan_.bassLevel > 0 ? plan_.bassLevel : kBassLevel;
+    if (*plan_.bassLine) return line(kBass, plan_.bassLine, plan_.bassLevel > 0 ? level : kBassLineLevel, 12, 47);
     if (!checkSteps(plan_.bass, "bass")) return false;
     if (!*plan_.bass) return true;
     for (int row = 0; row < plan_.rows; ++row) {

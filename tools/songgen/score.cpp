@@ -148,14 +148,15 @@ std::vector<PatternPlan> makePlans() {
                        "A5:6 G5:2 F5:2 E5:2 C5:4 D5:6 E5:2 G5:4 B4:4",
                .leadLevel = 50});
 
-  // Fountain: the breakdown (patterns 9 and 19), then the build (12, 23).
+  // Fountain: the breakdown (patterns 9 and 19), thinned and quieter so the
+  // build (12, 23) rises out of it.
   p.push_back({.number = 9, .rows = 48, .chords = "Am F C",
-               .hat = "........o.......", .bass = "R---------------", .padLevel = 36,
+               .hat = "........o.......", .bass = "R---------------", .bassLevel = 22, .padLevel = 36,
                .padEnvelope = "0:60 24:100",
-               .lead = "E5:12 D5:4 C5:8 A4:8 G4:8 E5:8", .leadLevel = 40});
+               .lead = "E5:12 D5:4 C5:8 A4:8 G4:8 E5:8", .leadLevel = 34});
   p.push_back({.number = 19, .rows = 32, .chords = "G E",
-               .hat = "........o.......", .bass = "R---------------", .padLevel = 36,
-               .lead = "D5:8 B4:8 G#4:8 B4:8", .leadLevel = 40});
+               .hat = "........o.......", .bass = "R---------------", .bassLevel = 22, .padLevel = 36,
+               .lead = "D5:8 B4:8 G#4:8 B4:8", .leadLevel = 34});
   p.push_back({.number = 12, .rows = 48, .chords = "F C G",
                .kick = "x.......x.......x...x...x...x...x...x...x...x.x.", .hat = "x.x.x.x.x.x.x.x.",
                .bass = "R.R.R.R.R.R.R.R.", .padLevel = 40,

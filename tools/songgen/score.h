@@ -29,6 +29,7 @@ struct PatternPlan {
   const char* perc = "";
   const char* bass = "";      // rhythm over the chord roots
   const char* bassLine = "";  // explicit line; replaces the rhythm when set
+  int bassLevel = 0;          // 0: the bass's usual level
   const char* padSteps = "";  // empty: a held chord at every chord change
   int padGate = 0;            // rows a pad hit sounds; 0 holds it
   int padLevel = 0;           // 0: no pad
