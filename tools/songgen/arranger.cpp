@@ -304,8 +304,10 @@ class PatternBuilder {
 
   // A delayed, quieter copy; what falls past the pattern's end is dropped.
   // An echo carried over a chord change into a semitone against the new
-  // chord is cut there instead.
+  // chord is cut there instead, whether it starts after the change or is
+  // still sounding at it.
   void echo(int from, int to, int delay, double gain) {
+    std::vector<Event>& out = events_[to];
     for (Event e : events_[from]) {
       int source = e.row;
       e.row += delay;
@@ -315,7 +317,18 @@ class PatternBuilder {
         e.volume = 0;
       }
       if (e.note >= 0) e.volume = scaled(e.volume, gain);
-      events_[to].push_back(e);
+      out.push_back(e);
+    }
+    for (const Chord& c : chords_) {
+      const Event* sounding = nullptr;
+      bool startsThere = false;
+      for (const Event& e : out) {
+        if (e.row < c.row && (!sounding || e.row >= sounding->row)) sounding = &e;
+        startsThere = startsThere || e.row == c.row;
+      }
+      if (c.row > 0 && !startsThere && sounding && sounding->note >= 0 && rubs(sounding->note, c)) {
+        out.push_back({c.row, -1, 0});
+      }
     }
   }
 

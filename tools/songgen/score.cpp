@@ -34,7 +34,7 @@ std::vector<PatternPlan> makePlans() {
                .perc = "........................................................12345678",
                .bass = "R---------------", .padLevel = 36,
                .arp = "0.1.2.3.2.1.0.1.", .arpLevel = 28,
-               .lead = "-:36 E5:6 A5:6 B5:4 C6:8 B5:4", .leadLevel = 30});
+               .lead = "-:36 E5:6 A5:6 B5:4 D6:8 B5:4", .leadLevel = 30});
   // Title: the drums enter with the sprite ring (order 2).
   p.push_back({.number = 2, .rows = 32, .chords = "Am F",
                .kick = "x.........x.....", .snare = "........x.......", .hat = "x.x.o.x.x.x.o.x.",
