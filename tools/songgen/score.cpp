@@ -32,8 +32,8 @@ std::vector<PatternPlan> makePlans() {
   // the title text (row 36), a soft roll leads into the drums.
   p.push_back({.number = 1, .rows = 64, .chords = "Am F C G",
                .perc = "........................................................12345678",
-               .bass = "R---------------", .padLevel = 36,
-               .arp = "0.1.2.3.2.1.0.1.", .arpLevel = 28,
+               .bass = "R---------------", .bassLevel = 24, .padLevel = 36,
+               .arp = "0.1.2.3.2.1.0.1.", .arpLevel = 24,
                .lead = "-:36 E5:6 A5:6 B5:4 D6:8 B5:4", .leadLevel = 30});
   // Title: the drums enter with the sprite ring (order 2).
   p.push_back({.number = 2, .rows = 32, .chords = "Am F",
