@@ -1,0 +1,24 @@
+# Sourced by the end-to-end scripts that need a screen. Provides a scratch
+# folder `work`, `start_xvfb` (a private Xvfb server on a display number it
+# picks itself, exported as DISPLAY) and a clean-up on exit that stops the
+# program under test (`app_pid`, set by the script) and the server by pid.
+# The script defines `fail MESSAGE` before calling start_xvfb.
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb() {
+  # Xvfb writes the free display number it chose to fd 9.
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
