@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <regex>
 
 #include "tests/song/song_helpers.h"
@@ -21,6 +22,9 @@ struct Case {
   double minCorrelation;
   double minOnsetsMatched;  // share of our onsets; negative: not required
 };
+
+// Test logs name a case by its module and player instead of its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.module << " vs " << c.reference; }
 
 // Matched onsets may differ by a fraction of a 5 ms analysis window.
 constexpr double kMaxOnsetOffsetMs = 3.0;
