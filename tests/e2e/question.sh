@@ -15,8 +15,9 @@ export SDL_AUDIODRIVER=dummy
 
 # window_id NAME: the id of the top-level window NAME, empty if none.
 window_id() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | awk '{ print $1; exit }'; }
+# Waits up to 30 s: a loaded machine can be slow to show the box.
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ -n "$(window_id "$1")" ] && return 0
     sleep 0.1
   done

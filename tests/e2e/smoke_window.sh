@@ -15,6 +15,20 @@ fail() { echo "smoke_window: $*" >&2; exit 1; }
 
 start_xvfb
 
+# shows NAME XWD_CHECK_ARGS...: takes screenshots until xwd_check accepts
+# one; on a loaded machine the first frames may take a while to arrive.
+shows() {
+  local name=$1
+  shift
+  for _ in $(seq 15); do
+    xwd -root -silent >"$work/$name.xwd" || fail "xwd failed"
+    "$check" "$work/$name.xwd" "$@" >/dev/null 2>&1 && return 0
+    sleep 1
+  done
+  "$check" "$work/$name.xwd" "$@"
+  return 1
+}
+
 SDL_AUDIODRIVER=dummy "$lumvora" --1x1 --window "$@" >"$work/out.log" 2>&1 &
 app_pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvora by Quorvel$' | head -n1)
@@ -22,10 +36,8 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvora by Quorvel
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x${HEIGHT}, not 960x720"
-xwd -root -silent >"$work/shot.xwd" || fail "xwd failed"
 # shellcheck disable=SC2086  # the colours are separate arguments
-"$check" "$work/shot.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 3 ${COLOURS:-} ||
-  fail "the window does not show the frame"
+shows shot "$X" "$Y" "$WIDTH" "$HEIGHT" 3 ${COLOURS:-} || fail "the window does not show the frame"
 kill -0 "$app_pid" 2>/dev/null || fail "lumvora ended before Escape: $(cat "$work/out.log")"
 
 # A wider window: the frame at the largest 4:3 size (2x, 640x480, centred)
@@ -34,10 +46,9 @@ xdotool windowsize "$wid" 880 480
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 880 ] && [ "$HEIGHT" = 480 ] || fail "window was not resized (${WIDTH}x${HEIGHT})"
-xwd -root -silent >"$work/wide.xwd" || fail "xwd failed"
-"$check" "$work/wide.xwd" $((X + 120)) "$Y" 640 480 2 || fail "the wide window does not show the frame at 2x"
-"$check" "$work/wide.xwd" "$X" "$Y" 120 480 black || fail "no black bar on the left"
-"$check" "$work/wide.xwd" $((X + 760)) "$Y" 120 480 black || fail "no black bar on the right"
+shows wide $((X + 120)) "$Y" 640 480 2 || fail "the wide window does not show the frame at 2x"
+shows wide "$X" "$Y" 120 480 black || fail "no black bar on the left"
+shows wide $((X + 760)) "$Y" 120 480 black || fail "no black bar on the right"
 
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 # Other keys, and Alt+Enter twice (full-screen and back; without a window
