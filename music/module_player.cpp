@@ -108,17 +108,13 @@ bool ModulePlayer::queryable(const Module* module) const {
   return module && stream_.currentModule() == module;
 }
 
-int32_t ModulePlayer::getOrder(const Module* module) const {
-  return queryable(module) ? stream_.queryRecord().order : 0;
+PositionRecord ModulePlayer::getPosition(const Module* module) const {
+  return queryable(module) ? stream_.queryRecord() : PositionRecord{};
 }
 
-int32_t ModulePlayer::getRow(const Module* module) const {
-  return queryable(module) ? stream_.queryRecord().row : 0;
-}
-
-int32_t ModulePlayer::getTime(const Module* module) const {
-  return queryable(module) ? stream_.queryRecord().timeMs : 0;
-}
+int32_t ModulePlayer::getOrder(const Module* module) const { return getPosition(module).order; }
+int32_t ModulePlayer::getRow(const Module* module) const { return getPosition(module).row; }
+int32_t ModulePlayer::getTime(const Module* module) const { return getPosition(module).timeMs; }
 
 void ModulePlayer::pollStream() {
   if (!stream_.currentModule() || !deviceOpen_) return;

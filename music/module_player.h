@@ -45,6 +45,9 @@ class ModulePlayer {
   // silences the module's voices. False for null.
   bool stop(Module* module);
   // Position of the block now audible; 0 for null, before play, after stop.
+  // getPosition reads the record once; the three single queries each read
+  // it on their own, so the stream may advance between them.
+  PositionRecord getPosition(const Module* module) const;
   int32_t getOrder(const Module* module) const;
   int32_t getRow(const Module* module) const;
   int32_t getTime(const Module* module) const;

@@ -60,8 +60,9 @@ class CaptureProgress : public PassHook {
 
  private:
   void show() {
-    const int32_t order = shell_.songOrder();
-    const int32_t row = shell_.songRow();
+    const SongRecord song = shell_.songRecord();
+    const int32_t order = song.order;
+    const int32_t row = song.row;
     // Song progress in rows of 64 per order, as an estimate of what is left.
     const double span = (endPosition_ >> 8) * 64.0 + (endPosition_ & 0xFF) -
                         ((startPosition_ >> 8) * 64.0 + (startPosition_ & 0xFF));

@@ -1,8 +1,9 @@
 #include "shell/demo_shell.h"
 
 void DemoShell::readSong(int32_t* position, int32_t* milliseconds) {
-  *position = songOrder() * 256 + songRow();
-  *milliseconds = songTime();
+  const SongRecord song = songRecord();
+  *position = song.packed();
+  *milliseconds = song.milliseconds;
 }
 
 bool DemoShell::startCurrentScene() {

@@ -30,9 +30,7 @@ class DemoShell {
   void startMusic(int32_t sampleRate) { music_.startMusic(sampleRate); }
   void playModule(const uint8_t* moduleImage) { music_.playModule(moduleImage); }
   void stopMusic() { music_.stopMusic(); }
-  int32_t songOrder() { return music_.songOrder(); }
-  int32_t songRow() { return music_.songRow(); }
-  int32_t songTime() { return music_.songTime(); }
+  SongRecord songRecord() { return music_.songRecord(); }
 
   void setPassHook(PassHook* hook) { hook_ = hook; }
   // The music starts at `order`: the scenes that end at or before it are

@@ -31,9 +31,10 @@ void PlayerMusic::stopMusic() {
   player_.closeOutput();
 }
 
-int32_t PlayerMusic::songOrder() { return player_.getOrder(module_); }
-int32_t PlayerMusic::songRow() { return player_.getRow(module_); }
-int32_t PlayerMusic::songTime() { return player_.getTime(module_); }
+SongRecord PlayerMusic::songRecord() {
+  const PositionRecord r = player_.getPosition(module_);
+  return {r.order, r.row, r.timeMs};
+}
 
 bool PlayerMusic::setStartOrder(int32_t order) {
   if (order < 0 || order > 255) return false;

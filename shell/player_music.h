@@ -19,9 +19,7 @@ class PlayerMusic : public ShellMusic {
   void startMusic(int32_t sampleRate) override;
   void playModule(const uint8_t* moduleImage) override;
   void stopMusic() override;
-  int32_t songOrder() override;
-  int32_t songRow() override;
-  int32_t songTime() override;
+  SongRecord songRecord() override;
   // Orders at or beyond the song's length start at order 0.
   bool setStartOrder(int32_t order) override;
   bool setManualStream(bool manual) override;

@@ -1,9 +1,21 @@
-// The seam between the main loop and the music player: the six music
+// The seam between the main loop and the music player: the music
 // operations of the shell. The presentation uses the player-backed
 // implementation; tests of the main loop use a scripted one.
 #pragma once
 
 #include <cstdint>
+
+// Where the song is while a block is audible. The three fields come from
+// the same block, so a frame never pairs one block's order with another's
+// row.
+struct SongRecord {
+  int32_t order = 0;
+  int32_t row = 0;
+  int32_t milliseconds = 0;
+  // Order and row as one number, order in the high byte.
+  int32_t packed() const { return order * 256 + row; }
+  bool operator==(const SongRecord&) const = default;
+};
 
 class ShellMusic {
  public:
@@ -15,10 +27,9 @@ class ShellMusic {
   virtual void playModule(const uint8_t* moduleImage) = 0;
   // Frees the module (stopping the stream) and closes the output.
   virtual void stopMusic() = 0;
-  // Position and play time of the audio now heard; 0 while nothing is loaded.
-  virtual int32_t songOrder() = 0;
-  virtual int32_t songRow() = 0;
-  virtual int32_t songTime() = 0;
+  // Position and play time of the audio now heard, read once; all zero
+  // while nothing is loaded.
+  virtual SongRecord songRecord() = 0;
 
   // Makes the next playModule start the song at `order` instead of 0.
   // False when this music can only start at the beginning.

@@ -61,9 +61,10 @@ struct BlockPlayer : ShellMusic {
       query = (query + 1) % kBlocks;
     }
   }
-  int32_t songOrder() override { return playing ? records[query].order : 0; }
-  int32_t songRow() override { return playing ? records[query].row : 0; }
-  int32_t songTime() override { return playing ? records[query].time : 0; }
+  SongRecord songRecord() override {
+    if (!playing) return {};
+    return {records[query].order, records[query].row, records[query].time};
+  }
 };
 
 constexpr int32_t kRate = 8000;

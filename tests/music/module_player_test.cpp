@@ -195,8 +195,7 @@ TEST(PlayerMusicTest, StopBeforeStartOnlyClosesTheOutput) {
   music.stopMusic();
   EXPECT_EQ(device.opens, 0);
   EXPECT_EQ(device.closes, 1);
-  EXPECT_EQ(music.songOrder(), 0);
-  EXPECT_EQ(music.songTime(), 0);
+  EXPECT_EQ(music.songRecord(), (SongRecord{}));
 }
 
 TEST(PlayerMusicTest, PlaysTheEmbeddedImageFromOrderZero) {
@@ -206,19 +205,19 @@ TEST(PlayerMusicTest, PlaysTheEmbeddedImageFromOrderZero) {
   std::vector<uint8_t> image = songImage(148);
   music.startMusic(44000);
   EXPECT_EQ(device.rate, 44000);
-  EXPECT_EQ(music.songTime(), 0) << "nothing loaded yet";
+  EXPECT_EQ(music.songRecord(), (SongRecord{})) << "nothing loaded yet";
   music.playModule(image.data());
-  EXPECT_EQ(music.songOrder(), 0);
-  EXPECT_EQ(music.songRow(), 0);
-  EXPECT_EQ(music.songTime(), 19);
+  EXPECT_EQ(music.songRecord(), (SongRecord{0, 0, 19}));
   device.playBlock(30, 880);
   music.streamStep();
   // At 148 BPM a row is 6 * 743 frames; block 30 ends at frame 27280, in
-  // the song's seventh row: order 1, row 2.
-  EXPECT_EQ(music.songOrder(), 1);
-  EXPECT_EQ(music.songRow(), 2);
+  // the song's seventh row: order 1, row 2. Time is that block's own.
+  const SongRecord at30 = music.songRecord();
+  EXPECT_EQ(at30.order, 1);
+  EXPECT_EQ(at30.row, 2);
+  EXPECT_EQ(at30.milliseconds, music.player().getTime(music.module()));
   music.stopMusic();
-  EXPECT_EQ(music.songTime(), 0);
+  EXPECT_EQ(music.songRecord(), (SongRecord{}));
   EXPECT_EQ(device.closes, 1);
 }
 
@@ -230,9 +229,7 @@ TEST(PlayerMusicTest, AFailedLoadReportsZeros) {
   music.startMusic(44000);
   music.playModule(image.data());
   EXPECT_EQ(music.module(), nullptr);
-  EXPECT_EQ(music.songOrder(), 0);
-  EXPECT_EQ(music.songRow(), 0);
-  EXPECT_EQ(music.songTime(), 0);
+  EXPECT_EQ(music.songRecord(), (SongRecord{}));
   EXPECT_EQ(device.plays, 0);
   EXPECT_TRUE(music.setStartOrder(3));
   EXPECT_FALSE(music.setStartOrder(-1));

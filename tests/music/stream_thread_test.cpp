@@ -66,9 +66,9 @@ TEST(StreamThreadTest, ShellOperationsRestartTheMusic) {
     music.playModule(image.data());
     music.playModule(image.data());  // replaces the module while it plays
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(music.songTime(), 19);
+    EXPECT_GE(music.songRecord().milliseconds, 19);
     music.stopMusic();
-    EXPECT_EQ(music.songTime(), 0);
+    EXPECT_EQ(music.songRecord().milliseconds, 0);
   }
 }
 

@@ -36,9 +36,10 @@ struct TimelineMusic : ShellMusic, PassHook {
     now = momentAt(timeline, 0);
   }
   void stopMusic() override { playing = false; }
-  int32_t songOrder() override { return playing ? now.position >> 8 : 0; }
-  int32_t songRow() override { return playing ? now.position & 0xFF : 0; }
-  int32_t songTime() override { return playing ? now.ms : 0; }
+  SongRecord songRecord() override {
+    if (!playing) return {};
+    return {now.position >> 8, now.position & 0xFF, now.ms};
+  }
   void beforePass() override {
     if (!playing) return;
     clockMs += kFrameMs;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -27,9 +28,10 @@ struct FakeMusic : ShellMusic {
     log.push_back("stopMusic");
     playing = false;
   }
-  int32_t songOrder() override { return playing ? startOrder + passesPlayed : 0; }
-  int32_t songRow() override { return playing ? 1 : 0; }
-  int32_t songTime() override { return playing ? passesPlayed * 19 + 19 : 0; }
+  SongRecord songRecord() override {
+    if (!playing) return {};
+    return {startOrder + passesPlayed, 1, passesPlayed * 19 + 19};
+  }
 };
 
 struct Clock : PassHook {
@@ -240,6 +242,45 @@ TEST_F(MainLoop, StartOrderSkipsTheScenesAlreadyOver) {
   EXPECT_EQ(log, head);
   const std::vector<const uint32_t*> presents = {out(0), out(3)};
   EXPECT_EQ(display.presented, presents);
+}
+
+// The player's stream thread may move on by a block between any two reads
+// of the song. Here it does so on every read, across the end of order 3:
+// each start and render must still get the order, the row and the time of
+// one block (block b: order b / 64, row b % 64, 19 * b ms), never order 3
+// with row 0 or order 4 with row 63.
+TEST(SongReads, EveryFrameTakesOrderRowAndTimeFromOneBlock) {
+  Log log;
+  struct StreamingMusic : FakeMusic {
+    using FakeMusic::FakeMusic;
+    int32_t block = 4 * 64 - 3;
+    SongRecord songRecord() override {
+      if (!playing) return {};
+      const int32_t b = block++;
+      return {b / 64, b % 64, 19 * b};
+    }
+  } music(log);
+  FakeDisplay display(log);
+  DemoShell shell(display, music);
+  ScriptedScene loader(log, "L", 0);
+  ScriptedScene scene(log, "S", 6);
+  shell.scenes.reserve(2);
+  shell.scenes.add(&loader);
+  shell.scenes.add(&scene);
+  ASSERT_TRUE(shell.run(320, 240, 44000, kImage));
+  int32_t seen = 0;
+  for (const std::string& line : log) {
+    int32_t position = -1;
+    int32_t ms = -1;
+    if (std::sscanf(line.c_str(), "S %*s %d %d", &position, &ms) != 2) continue;
+    SCOPED_TRACE(line);
+    const int32_t b = ms / 19;
+    EXPECT_EQ(ms % 19, 0);
+    EXPECT_EQ(position, (b / 64) * 256 + b % 64);
+    ++seen;
+  }
+  EXPECT_EQ(seen, 8) << "one start and seven renders";
+  EXPECT_GE(music.block, 4 * 64 + 1) << "the frames reach past the order's end";
 }
 
 }  // namespace
