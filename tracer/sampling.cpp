@@ -216,25 +216,29 @@ uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
 
 void Tracer::fill2x2(uint32_t* out) {
   const int w = width;
-  for (int y = area_.top; y < area_.bottom - 2; y += 2) {
+  // The fill reaches the window's last row, so a picture that runs to it
+  // (the overlay's, down to the bottom of the screen) has no gaps there.
+  for (int y = area_.top; y < area_.bottom; y += 2) {
+    const bool rowBelow = y + 1 < area_.bottom;
     for (int x = area_.left; x < area_.right; x += 2) {
       const int i = y * w + x;
       // Only around samples of this frame; a neighbour sample that does not
-      // exist (the column past the grid) repeats the nearest one that does.
+      // exist (the column past the grid, the row past the window) repeats
+      // the nearest one that does.
       if (!isSampled(x, y)) continue;
       const bool right = isSampled(x + 2, y);
       const bool below = isSampled(x, y + 2);
-      const uint32_t p = out[i];
-      const uint32_t q = right ? out[i + 2] : p;
-      const uint32_t r = below ? out[i + 2 * w] : p;
-      const uint32_t t = right && below && isSampled(x + 2, y + 2) ? out[i + 2 * w + 2]
-                         : right                                  ? q
-                                                                  : r;
-      if (x + 1 < w) {
-        out[i + 1] = colorMean2(p, q);
-        out[i + w + 1] = colorMean4(p, q, r, t);
-      }
-      out[i + w] = colorMean2(p, r);
+      const int iq = right ? i + 2 : i;
+      const int ir = below ? i + 2 * w : i;
+      const int it = right && below && isSampled(x + 2, y + 2) ? i + 2 * w + 2 : right ? iq : ir;
+      const uint32_t p = out[i], q = out[iq], r = out[ir], t = out[it];
+      // With misses left undrawn, a pixel between misses only is a miss as
+      // well: what the frame held there stays (the bars under an overlay).
+      auto drawn = [&](int a, int b) { return drawMisses || hitBuffer[a] || hitBuffer[b]; };
+      if (x + 1 < w && drawn(i, iq)) out[i + 1] = colorMean2(p, q);
+      if (!rowBelow) continue;
+      if (x + 1 < w && (drawn(i, iq) || drawn(ir, it))) out[i + w + 1] = colorMean4(p, q, r, t);
+      if (drawn(i, ir)) out[i + w] = colorMean2(p, r);
     }
   }
 }

@@ -154,9 +154,13 @@ struct Model {
         if (!(have(x, y) && have(x + 2, y) && have(x, y + 2) && have(x + 2, y + 2))) continue;
         const int i = y * w + x;
         const uint32_t p = out[i], q = out[i + 2], r = out[i + 2 * w], s = out[i + 2 * w + 2];
-        out[i + 1] = mean2(p, q);
-        out[i + w] = mean2(p, r);
-        out[i + w + 1] = mean4(p, q, r, s);
+        // Undrawn misses: a pixel between misses only keeps what was there.
+        auto hit = [&](int k) { return t.drawMisses || t.hitBuffer[k] != nullptr; };
+        if (hit(i) || hit(i + 2)) out[i + 1] = mean2(p, q);
+        if (hit(i) || hit(i + 2 * w)) out[i + w] = mean2(p, r);
+        if (hit(i) || hit(i + 2) || hit(i + 2 * w) || hit(i + 2 * w + 2)) {
+          out[i + w + 1] = mean4(p, q, r, s);
+        }
         exact[i] = exact[i + 1] = exact[i + w] = exact[i + w + 1] = true;
       }
     }

@@ -280,26 +280,80 @@ TEST_F(SampledWorld, TexturedInterpolationAveragesTheCornerRecords) {
   EXPECT_LT(tracer->eyeRaysTraced, 16 * 16);
 }
 
-TEST_F(SampledWorld, TwoByTwoLeavesTheLastWindowRowAndHalfTheOneAbove) {
+TEST_F(SampledWorld, TwoByTwoFillsTheWindowToItsLastRow) {
   make(320, 240, 8);
   tracer->windowTop = 30;
   tracer->windowBottom = 210;
   tracer->render2x2 = true;
   addUniformWall(0x808080);
   render();
-  for (int x = 0; x < 320; ++x) EXPECT_EQ(out[209 * 320 + x], kSentinel) << x;
-  for (int x = 0; x < 316; ++x) {
-    if (x % 2) {
-      EXPECT_EQ(out[208 * 320 + x], kSentinel) << x;
-    } else {
-      EXPECT_NE(out[208 * 320 + x], kSentinel) << x;
+  // Rows are complete up to the column after the last sample, the window's
+  // last two rows as well; the fill leaves alone what has no sample of this
+  // frame, and nothing outside the window.
+  for (int y : {100, 101, 208, 209}) {
+    for (int x = 0; x < 320; ++x) {
+      EXPECT_EQ(out[y * 320 + x] != kSentinel, x <= 315) << x << "," << y;
     }
   }
-  // Rows inside are complete up to the column after the last sample; the
-  // fill leaves alone what has no sample of this frame.
-  for (int x = 0; x < 320; ++x) EXPECT_EQ(out[100 * 320 + x] != kSentinel, x <= 315) << x;
+  for (int x = 0; x < 320; ++x) EXPECT_EQ(out[29 * 320 + x], kSentinel) << x;
   // At most a quarter of the window's pixels were traced.
   EXPECT_LE(tracer->eyeRaysTraced, 320 * 180 / 4);
+}
+
+// An overlay (misses not drawn, window over the whole screen) composited in
+// 2*2 mode over a letterboxed picture. Pixels the fill puts between misses
+// only must keep the frame's own: the bars stay black, the picture's first
+// and last rows keep their level. Where the ball covers the bottom bar the
+// last two rows are whole, with no unfilled columns between the samples.
+TEST_F(SampledWorld, TwoByTwoOverlayLeavesTheFrameBetweenItsMisses) {
+  constexpr int kW = 64, kH = 48, kTop = 8, kBottom = 40;  // picture rows 8..39
+  constexpr uint32_t kPicture = 0x6080a0;
+  make(kW, kH, 8);
+  tracer->render2x2 = true;
+  tracer->drawMisses = false;
+  tracer->ambientColor = 0xffffff;
+  Sphere ball;
+  ball.position = {0.0f, -30.0f, 100.0f};
+  ball.radius = 10.0f;
+  ball.setColor(0xf0f0f0);
+  tracer->addShape(&ball);
+  std::vector<uint32_t> frame(size_t(kW) * kH, 0);
+  for (int i = kTop * kW; i < kBottom * kW; ++i) frame[size_t(i)] = kPicture;
+  out = frame;
+  tracer->render(out.data());
+
+  const uint32_t lit = colorMul(0xf0f0f0, 0xffffff);
+  // A pixel within one of a sample that hit may show the ball.
+  auto nearHit = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int u = x + dx, v = y + dy;
+        if (u >= 0 && v >= 0 && u < kW && v < kH && out[size_t(v * kW + u)] == lit &&
+            tracer->hitBuffer[v * kW + u])
+          return true;
+      }
+    }
+    return false;
+  };
+  int changedAwayFromBall = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const size_t i = size_t(y * kW + x);
+      changedAwayFromBall += out[i] != frame[i] && !nearHit(x, y);
+    }
+  }
+  EXPECT_EQ(changedAwayFromBall, 0);
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(out[size_t((kTop - 1) * kW + x)], 0u) << x;
+    EXPECT_EQ(out[size_t((kBottom - 1) * kW + x)], kPicture) << x;
+  }
+  // The ball crosses the bottom bar: along the middle of the last two rows
+  // every pixel is the ball's.
+  for (int y : {kH - 2, kH - 1}) {
+    for (int x = kW / 2 - 3; x <= kW / 2 + 3; ++x) {
+      EXPECT_EQ(out[size_t(y * kW + x)], lit) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(SampledWorld, FillAveragesNeighbourSamples) {
