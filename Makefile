@@ -11,7 +11,7 @@ CTEST    = ctest --output-on-failure -j $(JOBS) --timeout 900
 .PHONY: run test bootstrap release asan tsan test-release test-asan test-tsan clean
 
 run: release
-	$(BUILD)/release/shell/lumvora $(ARGS)
+	$(BUILD)/release/app/lumvora $(ARGS)
 
 test: test-release test-asan test-tsan
 

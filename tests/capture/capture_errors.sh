@@ -30,8 +30,9 @@ expect 1 "unwritable place" "$lumvora" --test-pattern --capture /proc/lumvora-fr
 expect 1 "no ffmpeg" env PATH="$work/none" "$lumvora" --test-pattern --capture "$work/out.mp4"
 # The pattern's last scene is over at order 2, the presentation's during order 31.
 expect 2 "start after the last scene" "$lumvora" --test-pattern --capture "$work/frames" --from-order 2
-expect 2 "start after the last scene" "$lumvora" --capture "$work/frames" --from-order 32
 case $err in *"past the last scene"*) ;; *) fail "start after the last scene: unclear message: $err" ;; esac
+expect 2 "start after the last order" "$lumvora" --capture "$work/frames" --from-order 32
+case $err in *"0..31"*) ;; *) fail "start after the last order: no range in: $err" ;; esac
 
 # Ctrl-C in the middle of a capture of the presentation: TARGET is a video
 # file (ffmpeg must be gone too) or a directory of frames.

@@ -59,10 +59,12 @@ TEST_F(LumvoraXmCli, RejectionsAreOneLineNamingTheFile) {
       {"info '" + path("garbage.xm") + "'", path("garbage.xm") + ": not a module", 1},
       {"render '" + path("garbage.xm") + "' '" + path("g.wav") + "'", path("garbage.xm") + ": not a module", 1},
       {"render '" + path("rows.xm") + "' /nonexistent-dir/out.wav", "/nonexistent-dir/out.wav: No such file", 1},
-      {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --seconds -3", "--seconds", 1},
-      {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --rate 44100.5", "--rate", 1},
-      {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --speed 2", "usage:", 2},
-      {"frobnicate '" + path("rows.xm") + "'", "usage:", 2},
+      {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --seconds -3", "--seconds: '-3' is not a number in 0.001..3600", 2},
+      {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --rate 44100.5", "--rate: '44100.5' is not a whole number in 8000..192000", 2},
+      {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --speed 2", "unknown option '--speed'", 2},
+      {"info '" + path("rows.xm") + "' --rate 8000", "option --rate applies to render only", 2},
+      {"render '" + path("rows.xm") + "'", "usage:", 2},
+      {"frobnicate '" + path("rows.xm") + "'", "unknown command 'frobnicate'", 2},
   };
   for (const Case& c : cases) {
     std::string out;

@@ -4,11 +4,12 @@
 //
 //   lumvora-glyphs OUT.png [SCALE]
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "gfx2d/font.h"
 #include "gfx2d/pixel_ops.h"
+#include "platform/command_line.h"
 #include "platform/png_writer.h"
 #include "shell/frame_buffers.h"
 
@@ -62,17 +63,24 @@ void drawShapes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: lumvora-glyphs OUT.png [SCALE]\n");
-    return 2;
+  CommandLine cli("lumvora-glyphs", "[options] OUT.png [SCALE]",
+                  "Writes a picture of the stroke font at several sizes and opacities, with "
+                  "translucent triangles and a fan of antialiased lines, enlarged SCALE times "
+                  "(1..8, default 2).");
+  if (!cli.parse(argc, argv)) return cli.exitStatus();
+  const std::vector<std::string>& args = cli.operands();
+  if (args.empty() || args.size() > 2) return cli.usageError();
+  int32_t scale = 2;
+  if (args.size() == 2 && !cli.integerOperand(args[1], "SCALE", 1, 8, &scale)) {
+    return cli.exitStatus();
   }
-  const int scale = argc > 2 ? std::atoi(argv[2]) : 2;
+  const char* out = args[0].c_str();
   std::vector<uint32_t> frame(kWidth * kHeight, kBackground);
   if (!initRowTable(kWidth, kHeight, frame.data())) return 1;
   drawAlphabet();
   drawShapes();
-  if (!writePngRgb(argv[1], frame.data(), kWidth, kHeight, kWidth, scale > 0 ? scale : 1)) {
-    std::fprintf(stderr, "lumvora-glyphs: cannot write %s\n", argv[1]);
+  if (!writePngRgb(out, frame.data(), kWidth, kHeight, kWidth, scale)) {
+    std::fprintf(stderr, "lumvora-glyphs: cannot write %s\n", out);
     return 1;
   }
   return 0;

@@ -1,10 +1,11 @@
 // lumvora-preview: renders the tracer's fixed test worlds to PNG files, each
 // with the adaptive 320x240 sampler and traced in full at 640x480.
-//   lumvora-preview [output folder] [world name ...]
+//   lumvora-preview OUTDIR [WORLD...]
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/png_writer.h"
 #include "tools/lumvora-preview/preview_worlds.h"
 
@@ -45,14 +46,21 @@ bool renderWorld(const std::string& name, const std::string& folder, PreviewSetu
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder = argc > 1 ? argv[1] : ".";
-  std::vector<std::string> names(argv + (argc > 2 ? 2 : argc), argv + argc);
+  std::string worlds;
+  for (const std::string& name : previewWorldNames()) worlds += " " + name;
+  CommandLine cli("lumvora-preview", "[options] OUTDIR [WORLD...]",
+                  "Renders the tracer's fixed test worlds (all, or the WORLDs named) into OUTDIR "
+                  "as PNG files, with the adaptive 320x240 sampler and traced in full at "
+                  "640x480. WORLD is one of:" + worlds + ".");
+  if (!cli.parse(argc, argv)) return cli.exitStatus();
+  if (cli.operands().empty()) return cli.usageError();
+  const std::string folder = cli.operands()[0];
+  std::vector<std::string> names(cli.operands().begin() + 1, cli.operands().end());
   if (names.empty()) names = previewWorldNames();
   for (const std::string& name : names) {
-    if (!makePreviewWorld(name)) {
-      std::fprintf(stderr, "lumvora-preview: no world named %s\n", name.c_str());
-      return 2;
-    }
+    if (!makePreviewWorld(name)) return cli.fail("no world named '" + name + "'");
+  }
+  for (const std::string& name : names) {
     if (!renderWorld(name, folder, PreviewSetup::kAdaptive320) ||
         !renderWorld(name, folder, PreviewSetup::kFull640)) {
       return 1;

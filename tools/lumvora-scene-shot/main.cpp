@@ -9,12 +9,12 @@
 //
 // SCENE is title, phrases, cube, tunnel or balls; SECONDS are local times
 // of the scene. "stills" writes the loader's five still pictures.
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/png_writer.h"
 #include "scenes/bouncing_balls_scene.h"
 #include "scenes/cube_scene.h"
@@ -30,14 +30,8 @@ namespace {
 
 constexpr int32_t kFrameMs = 40;
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: lumvora-scene-shot [--2x2] SCENE OUTDIR SECONDS...\n"
-               "       lumvora-scene-shot [--2x2] stills OUTDIR\n"
-               "SCENE: title phrases cube tunnel balls; SECONDS of the scene's local time\n");
-  return 2;
-}
-
+constexpr double kLongestShot = 600;  // seconds of a scene's local time
+const char* const kSceneNames[] = {"title", "phrases", "cube", "tunnel", "balls", "stills"};
 bool writeFrame(const std::string& path) {
   if (!writePngRgb(path.c_str(), gFrame, kFrameWidth, kFrameHeight, kFrameWidth, 2)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -50,14 +44,29 @@ bool writeFrame(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int arg = 1;
-  if (arg < argc && std::strcmp(argv[arg], "--2x2") == 0) {
-    gRender2x2 = true;
-    ++arg;
+  CommandLine cli("lumvora-scene-shot", "[options] SCENE OUTDIR SECONDS...",
+                  "Runs the loader's work, then plays SCENE (title, phrases, cube, tunnel or "
+                  "balls) from the moment the song reaches it and writes the frames at the given "
+                  "SECONDS of its local time into OUTDIR as SCENE_SECONDS.png. The scene "
+                  "\"stills\" writes the loader's five still pictures instead.");
+  cli.usageLine("lumvora-scene-shot [options] stills OUTDIR");
+  cli.flag("--2x2", "trace on a 2*2 basis", &gRender2x2);
+  if (!cli.parse(argc, argv)) return cli.exitStatus();
+  const std::vector<std::string>& args = cli.operands();
+  if (args.size() < 2) return cli.usageError();
+  const std::string& name = args[0];
+  const std::string& outDir = args[1];
+  const std::vector<std::string> times(args.begin() + 2, args.end());
+  if (std::find(std::begin(kSceneNames), std::end(kSceneNames), name) == std::end(kSceneNames)) {
+    return cli.fail("no scene named '" + name + "'");
   }
-  if (argc - arg < 2) return usage();
-  const std::string name = argv[arg++];
-  const std::string outDir = argv[arg++];
+  if (name == "stills" ? !times.empty() : times.empty()) return cli.usageError();
+  std::vector<double> seconds;
+  for (const std::string& t : times) {
+    if (!cli.numberOperand(t, "SECONDS", 0, kLongestShot, &seconds.emplace_back())) {
+      return cli.exitStatus();
+    }
+  }
   if (!allocateFrameBuffers()) return 1;
 
   if (name == "stills") return exportStills(outDir.c_str()) ? 0 : 1;
@@ -85,7 +94,6 @@ int main(int argc, char** argv) {
     scene->start(0, 0);
     scene->finish();
   }
-  if (!chosen || argc - arg < 1) return usage();
 
   const std::vector<SongMoment> timeline = songTimeline();
   if (timeline.empty()) {
@@ -99,8 +107,8 @@ int main(int argc, char** argv) {
 
   chosen->start(begin.position, begin.ms);
   int32_t ms = begin.ms;
-  for (; arg < argc; ++arg) {
-    const int32_t shotMs = begin.ms + static_cast<int32_t>(std::atof(argv[arg]) * 1000.0);
+  for (size_t shot = 0; shot < seconds.size(); ++shot) {
+    const int32_t shotMs = begin.ms + static_cast<int32_t>(seconds[shot] * 1000.0);
     for (; ms <= shotMs; ms += kFrameMs) {
       const SongMoment now = momentAt(timeline, ms);
       if (!chosen->render(now.position, now.ms)) {
@@ -112,7 +120,7 @@ int main(int argc, char** argv) {
     const SongMoment now = momentAt(timeline, ms - kFrameMs);
     std::printf("%s at %.2f s: position %04x, %d ms\n", name.c_str(),
                 (now.ms - begin.ms) * 0.001, now.position, now.ms);
-    if (!writeFrame(outDir + "/" + name + "_" + argv[arg] + ".png")) return 1;
+    if (!writeFrame(outDir + "/" + name + "_" + times[shot] + ".png")) return 1;
   }
   chosen->finish();
   return 0;

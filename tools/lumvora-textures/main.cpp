@@ -3,16 +3,18 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/command_line.h"
 #include "platform/png_writer.h"
 #include "texgen/texture_generator.h"
 #include "tools/lumvora-textures/contact_sheet.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: lumvora-textures OUTDIR\n");
-    return 2;
-  }
-  const std::string dir = argv[1];
+  CommandLine cli("lumvora-textures", "[options] OUTDIR",
+                  "Generates the nineteen textures and writes textureNN.png, heightNN.png and "
+                  "sheet.png (all textures, numbered) into the existing directory OUTDIR.");
+  if (!cli.parse(argc, argv)) return cli.exitStatus();
+  if (cli.operands().size() != 1) return cli.usageError();
+  const std::string dir = cli.operands()[0];
   ContactSheet sheet = makeContactSheet(kTextureCount);
   loadTextureScripts();
   for (int k = 1; k <= kTextureCount; ++k) {

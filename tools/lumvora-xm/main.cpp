@@ -18,6 +18,7 @@
 
 #include "music/memory_file.h"
 #include "music/module_player.h"
+#include "platform/command_line.h"
 #include "platform/sdl_audio_device.h"
 #include "tools/lumvora-xm/xm_session.h"
 
@@ -25,13 +26,17 @@ namespace {
 
 constexpr int32_t kDefaultRate = 44000;
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: lumvora-xm info FILE.xm\n"
-               "       lumvora-xm render FILE.xm OUT.wav [--rate 44000] [--seconds S]\n"
-               "       lumvora-xm play FILE.xm\n");
-  return 2;
-}
+// What each command takes after its name, and the options only it uses.
+struct Command {
+  const char* name;
+  size_t operands;
+  std::vector<const char*> options;
+};
+const Command kCommands[] = {
+    {"info", 1, {}},
+    {"render", 2, {"--rate", "--seconds"}},
+    {"play", 1, {}},
+};
 
 int failure(const std::string& message) {
   std::fprintf(stderr, "lumvora-xm: %s\n", message.c_str());
@@ -60,12 +65,6 @@ int info(const std::string& path) {
   return 0;
 }
 
-bool parseNumber(const char* text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text, &end);
-  return end != text && *end == '\0';
-}
-
 void drawProgress(int64_t frames, int32_t rate, double total) {
   double seconds = static_cast<double>(frames) / rate;
   if (total > 0) {
@@ -76,26 +75,7 @@ void drawProgress(int64_t frames, int32_t rate, double total) {
   }
 }
 
-int render(int argc, char** argv) {
-  if (argc < 4) return usage();
-  std::string in = argv[2], out = argv[3];
-  int32_t rate = kDefaultRate;
-  double seconds = 0.0;
-  for (int i = 4; i < argc; ++i) {
-    double v = 0.0;
-    bool known = (std::strcmp(argv[i], "--rate") == 0 || std::strcmp(argv[i], "--seconds") == 0);
-    if (!known || i + 1 >= argc || !parseNumber(argv[i + 1], v)) return usage();
-    if (std::strcmp(argv[i], "--rate") == 0) {
-      if (v < 8000 || v > 192000 || v != static_cast<int32_t>(v)) {
-        return failure("--rate must be a whole number between 8000 and 192000");
-      }
-      rate = static_cast<int32_t>(v);
-    } else {
-      if (v <= 0 || v > 3600) return failure("--seconds must lie between 0 and 3600");
-      seconds = v;
-    }
-    ++i;
-  }
+int render(const std::string& in, const std::string& out, int32_t rate, double seconds) {
   std::vector<uint8_t> image;
   std::unique_ptr<Module> module = openModule(in, image);
   if (!module) return 1;
@@ -187,10 +167,34 @@ int play(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return usage();
-  std::string command = argv[1];
-  if (command == "info" && argc == 3) return info(argv[2]);
-  if (command == "render") return render(argc, argv);
-  if (command == "play" && argc == 3) return play(argv[2]);
-  return usage();
+  CommandLine cli("lumvora-xm", "[options] info FILE.xm",
+                  "The project's XM player on its own: info prints the module's header facts, "
+                  "render writes it to a WAV file (one pass of the song unless --seconds), play "
+                  "plays it on the sound device (q or Ctrl-C stops).");
+  cli.usageLine("lumvora-xm [options] render FILE.xm OUT.wav");
+  cli.usageLine("lumvora-xm [options] play FILE.xm");
+  int32_t rate = kDefaultRate;
+  double seconds = 0.0;
+  cli.integer("--rate", "HZ", "render: the sample rate", 8000, 192000, &rate);
+  cli.number("--seconds", "S", "render: the length in seconds instead of one pass", 0.001, 3600,
+             &seconds);
+  if (!cli.parse(argc, argv)) return cli.exitStatus();
+  const std::vector<std::string>& args = cli.operands();
+  if (args.empty()) return cli.usageError();
+  const Command* command = nullptr;
+  for (const Command& c : kCommands) {
+    if (args[0] == c.name) command = &c;
+  }
+  if (!command) return cli.fail("unknown command '" + args[0] + "' (info, render or play)");
+  if (args.size() != command->operands + 1) return cli.usageError();
+  for (const Command& other : kCommands) {
+    for (const char* option : other.options) {
+      if (&other != command && cli.given(option)) {
+        return cli.fail(std::string("option ") + option + " applies to " + other.name + " only");
+      }
+    }
+  }
+  if (args[0] == "info") return info(args[1]);
+  if (args[0] == "render") return render(args[1], args[2], rate, seconds);
+  return play(args[1]);
 }

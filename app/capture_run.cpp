@@ -1,4 +1,4 @@
-#include "shell/capture_run.h"
+#include "app/capture_run.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include "shell/capture_loop.h"
 #include "shell/demo_shell.h"
 #include "shell/frame_buffers.h"
-#include "shell/presentation_setup.h"
+#include "app/presentation_setup.h"
 
 namespace {
 

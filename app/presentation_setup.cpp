@@ -1,4 +1,4 @@
-#include "shell/presentation_setup.h"
+#include "app/presentation_setup.h"
 
 #include "music/embedded_song.h"
 #include "scenes/presentation.h"

@@ -2,7 +2,7 @@
 // file or a directory of frames, on a virtual clock, without a window.
 #pragma once
 
-#include "shell/options.h"
+#include "app/options.h"
 
 // Runs the whole capture. Exit code: 0 done, 1 an error (one message on
 // stderr, nothing left under the target's name), 130 interrupted.

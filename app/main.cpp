@@ -9,11 +9,11 @@
 #include "platform/fallback_audio_device.h"
 #include "platform/sdl_display.h"
 #include "platform/startup_question.h"
-#include "shell/capture_run.h"
+#include "app/capture_run.h"
 #include "shell/demo_shell.h"
 #include "shell/frame_buffers.h"
-#include "shell/options.h"
-#include "shell/presentation_setup.h"
+#include "app/options.h"
+#include "app/presentation_setup.h"
 #include "scenes/stills_export.h"
 
 namespace {
@@ -65,15 +65,8 @@ int playOnScreen(const Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  std::string error;
-  if (!parseOptions(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "lumvora: %s\n\n%s", error.c_str(), usageText());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(usageText(), stdout);
-    return 0;
-  }
+  int status = 0;
+  if (!parseOptions(argc, argv, &options, &status)) return status;
   // A start order at or after the last scene's end would show nothing (and
   // one past the song's end would play it from the start instead).
   const int32_t end = Presentation::endPositionOf(options.testPattern);

@@ -1,0 +1,90 @@
+#include "app/options.h"
+
+#include "platform/command_line.h"
+
+namespace {
+
+constexpr int32_t kLastStartOrder = 31;  // the last scene's first order
+
+// Options that only the window, or only a capture, uses.
+const char* const kWindowOnly[] = {"--window", "--scale", "--depth", "--no-vsync"};
+const char* const kCaptureOnly[] = {"--fps", "--capture-scale"};
+
+void declare(CommandLine& cli, Options* o) {
+  cli.action("--1x1", "trace every pixel (answers the start-up question: Yes)",
+             [o] { o->answer = AnswerChoice::k1x1; });
+  cli.action("--2x2", "trace on a 2*2 basis (answers the start-up question: No)",
+             [o] { o->answer = AnswerChoice::k2x2; });
+  cli.flag("--window", "play in a window (960x720) instead of full-screen", &o->window);
+  cli.integer("--scale", "N", "window size N*320 x N*240", 1, 16, &o->scale);
+  cli.choice("--depth", "force the display's pixel format (default: the first that works)",
+             {32, 24, 16}, &o->depth);
+  cli.action("--no-vsync", "present without waiting for vertical sync", [o] { o->vsync = false; });
+  cli.flag("--test-pattern",
+           "play colour-bar test scenes to the song instead of the presentation (to check a "
+           "display or a capture)",
+           &o->testPattern);
+  cli.integer("--from-order", "N",
+              "start the music at order N, skipping the scenes that are over by then", 0,
+              kLastStartOrder, &o->fromOrder);
+  cli.text("--capture", "OUT",
+           "record to OUT without a window: OUT ending in .mp4, .mkv or .webm is encoded by "
+           "ffmpeg, any other OUT is a new directory of frame-NNNNNN.png files and audio.wav",
+           &o->capture);
+  cli.integer("--fps", "N", "capture frame rate", 1, 240, &o->fps);
+  cli.integer("--capture-scale", "K", "capture picture scale; default 3 for video, 1 for PNG", 1,
+              8, &o->captureScale);
+  cli.text("--stills", "DIR",
+           "do the loader's work without a window and write its five still pictures to "
+           "DIR/still0.png .. still4.png",
+           &o->stills);
+}
+
+// The first of `names` given, or null.
+template <size_t N>
+const char* firstGiven(const CommandLine& cli, const char* const (&names)[N]) {
+  for (const char* name : names) {
+    if (cli.given(name)) return name;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, const char* const* argv, Options* o, int* status, FILE* out,
+                  FILE* err) {
+  CommandLine cli("lumvora", "[options]",
+                  "Plays the Lumvora presentation. Escape or closing the window ends it; "
+                  "Alt+Enter switches between full-screen and a window.");
+  cli.out = out;
+  cli.err = err;
+  declare(cli, o);
+  if (!cli.parse(argc, argv)) {
+    *status = cli.exitStatus();
+    return false;
+  }
+  *status = 2;
+  if (!cli.operands().empty()) {
+    cli.fail("unexpected argument '" + cli.operands().front() + "' (lumvora takes options only)");
+    return false;
+  }
+  const bool capture = cli.given("--capture");
+  const bool stills = cli.given("--stills");
+  if (capture && stills) {
+    cli.fail("options --stills and --capture cannot be combined");
+    return false;
+  }
+  const char* windowOption = firstGiven(cli, kWindowOnly);
+  if (windowOption && (capture || stills)) {
+    cli.fail(std::string("option ") + windowOption + " applies to the window, not to " +
+             (capture ? "--capture" : "--stills"));
+    return false;
+  }
+  const char* captureOption = firstGiven(cli, kCaptureOnly);
+  if (captureOption && !capture) {
+    cli.fail(std::string("option ") + captureOption + " needs --capture");
+    return false;
+  }
+  *status = 0;
+  return true;
+}

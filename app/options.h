@@ -1,0 +1,32 @@
+// The command line of the lumvora program.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+enum class AnswerChoice { kAsk, k1x1, k2x2 };
+
+// To add an option: a field here, one declaration in options.cpp (in the
+// order --help lists them), and its name in the window-only or capture-only
+// list there if it applies to one mode only.
+struct Options {
+  AnswerChoice answer = AnswerChoice::kAsk;
+  bool window = false;
+  int32_t scale = 3;
+  int32_t depth = 0;  // 0: try 32, 24, 16 bits in turn
+  bool vsync = true;
+  bool testPattern = false;
+  int32_t fromOrder = 0;
+  std::string stills;        // non-empty: write the five still pictures there and stop
+  std::string capture;       // empty: play on the screen
+  int32_t fps = 60;
+  int32_t captureScale = 0;  // 0: the output kind's default
+};
+
+// Parses argv[1..argc-1] into `options`. False when the program is to stop
+// now, with `*status` its exit status: 0 after --help or --version (printed
+// on `out`), 2 after a message on `err` (an unknown option, a missing or
+// out-of-range value, options that do not go together).
+bool parseOptions(int argc, const char* const* argv, Options* options, int* status,
+                  FILE* out = stdout, FILE* err = stderr);

@@ -1,0 +1,158 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Text written to a temporary stream.
+std::string contents(FILE* f) {
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
+
+struct Parsed {
+  bool ok;
+  int status;
+  std::string out, err;
+};
+
+Parsed parse(std::vector<const char*> args, Options* o) {
+  args.insert(args.begin(), "lumvora");
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  Parsed run{};
+  run.ok = parseOptions(static_cast<int>(args.size()), args.data(), o, &run.status, out, err);
+  run.out = contents(out);
+  run.err = contents(err);
+  std::fclose(out);
+  std::fclose(err);
+  return run;
+}
+
+TEST(Options, Defaults) {
+  Options o;
+  const Parsed run = parse({}, &o);
+  ASSERT_TRUE(run.ok) << run.err;
+  EXPECT_EQ(o.answer, AnswerChoice::kAsk);
+  EXPECT_FALSE(o.window);
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_EQ(o.depth, 0);
+  EXPECT_TRUE(o.vsync);
+  EXPECT_TRUE(o.capture.empty());
+  EXPECT_EQ(o.fps, 60);
+  EXPECT_EQ(o.captureScale, 0);
+  EXPECT_EQ(o.fromOrder, 0);
+  EXPECT_FALSE(o.testPattern);
+}
+
+TEST(Options, AcceptedForms) {
+  Options o;
+  Parsed run = parse({"--2x2", "--window", "--scale", "2", "--depth=16", "--no-vsync", "--from-order",
+                   "31", "--test-pattern"},
+                  &o);
+  ASSERT_TRUE(run.ok) << run.err;
+  EXPECT_EQ(o.answer, AnswerChoice::k2x2);
+  EXPECT_TRUE(o.window);
+  EXPECT_EQ(o.scale, 2);
+  EXPECT_EQ(o.depth, 16);
+  EXPECT_FALSE(o.vsync);
+  EXPECT_EQ(o.fromOrder, 31);
+  EXPECT_TRUE(o.testPattern);
+
+  Options c;
+  run = parse({"--capture", "out dir", "--fps=30", "--capture-scale", "2", "--1x1"}, &c);
+  ASSERT_TRUE(run.ok) << run.err;
+  EXPECT_EQ(c.capture, "out dir");
+  EXPECT_EQ(c.fps, 30);
+  EXPECT_EQ(c.captureScale, 2);
+  EXPECT_EQ(c.answer, AnswerChoice::k1x1);
+
+  Options st;
+  run = parse({"--stills", "pictures"}, &st);
+  ASSERT_TRUE(run.ok) << run.err;
+  EXPECT_EQ(st.stills, "pictures");
+  EXPECT_TRUE(st.capture.empty());
+}
+
+TEST(Options, HelpAndVersionPrintOnStdoutAndStop) {
+  for (const char* arg : {"--help", "-h", "--version"}) {
+    Options o;
+    const Parsed run = parse({"--window", arg, "--bogus"}, &o);
+    EXPECT_FALSE(run.ok) << arg;
+    EXPECT_EQ(run.status, 0) << arg;
+    EXPECT_EQ(run.err, "") << arg;
+    EXPECT_NE(run.out.find("lumvora"), std::string::npos) << arg;
+  }
+  Options o;
+  const std::string usage = parse({"--help"}, &o).out;
+  for (const char* name : {"--1x1", "--2x2", "--window", "--scale N", "--depth 32|24|16",
+                           "--no-vsync", "--from-order N", "--test-pattern", "--capture OUT",
+                           "--fps N", "--capture-scale K", "--stills DIR", "-h, --help",
+                           "--version", "(0..31, default 0)", "(1..16, default 3)"}) {
+    EXPECT_NE(usage.find(name), std::string::npos) << name << " in\n" << usage;
+  }
+}
+
+TEST(Options, RefusedWithAMessageNamingTheRealRange) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* mentions;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"window"}, "unexpected argument 'window'"},
+      {{"-"}, "'-' is not a name"},
+      {{"--scale"}, "option --scale needs a value"},
+      {{"--scale", "0"}, "1..16"},
+      {{"--scale", "x"}, "1..16"},
+      {{"--scale", "17"}, "1..16"},
+      {{"--scale", "99999999999999999999"}, "1..16"},
+      {{"--depth", "8"}, "'8' is not one of 32|24|16"},
+      {{"--depth", "24b"}, "32|24|16"},
+      {{"--from-order", "32"}, "'32' is not a whole number in 0..31"},
+      {{"--from-order", "-1"}, "0..31"},
+      {{"--fps", "30"}, "option --fps needs --capture"},
+      {{"--capture-scale", "2"}, "option --capture-scale needs --capture"},
+      {{"--capture"}, "option --capture needs a value"},
+      {{"--capture="}, "option --capture: the name is empty"},
+      {{"--capture", "--window"}, "needs a value before '--window'"},
+      {{"--capture=-o.mp4"}, "'-o.mp4' is not a name"},
+      {{"--capture", "o", "--fps", "0"}, "1..240"},
+      {{"--capture", "o", "--window"}, "option --window applies to the window, not to --capture"},
+      {{"--stills", "d", "--scale", "2"}, "option --scale applies to the window, not to --stills"},
+      {{"--stills", "d", "--fps", "30"}, "option --fps needs --capture"},
+      {{"--stills"}, "option --stills needs a value"},
+      {{"--stills="}, "option --stills: the name is empty"},
+      {{"--stills", "d", "--capture", "o"}, "cannot be combined"},
+      {{"--window=yes"}, "option --window takes no value"},
+      {{"--capt", "o"}, "ambiguous option '--capt' (--capture, --capture-scale)"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    const Parsed run = parse(c.args, &o);
+    EXPECT_FALSE(run.ok) << c.args[0];
+    EXPECT_EQ(run.status, 2) << c.args[0];
+    EXPECT_EQ(run.out, "") << c.args[0];
+    EXPECT_EQ(run.err.rfind("lumvora: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.mentions), std::string::npos) << c.mentions << " in:\n" << run.err;
+    EXPECT_NE(run.err.find(" (see 'lumvora --help')\n"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+TEST(Options, DoubleDashEndsTheOptions) {
+  Options o;
+  const Parsed run = parse({"--window", "--", "--2x2"}, &o);
+  EXPECT_FALSE(run.ok);
+  EXPECT_NE(run.err.find("unexpected argument '--2x2'"), std::string::npos) << run.err;
+  EXPECT_EQ(o.answer, AnswerChoice::kAsk);
+}
+
+}  // namespace
