@@ -1,18 +1,17 @@
 #include "app/capture_run.h"
 
 #include <signal.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "app/presentation_setup.h"
 #include "platform/capture_audio_device.h"
 #include "platform/capture_output.h"
+#include "platform/progress_line.h"
 #include "shell/capture_loop.h"
 #include "shell/demo_shell.h"
 #include "shell/frame_buffers.h"
-#include "app/presentation_setup.h"
 
 namespace {
 
@@ -28,14 +27,6 @@ void installSignalHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-std::string clockText(double seconds) {
-  if (seconds < 0) seconds = 0;
-  const auto s = static_cast<long>(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
-  return text;
-}
-
 // The per-pass work of a capture: the virtual clock, then (on a terminal)
 // the progress line.
 class CaptureProgress : public PassHook {
@@ -43,20 +34,15 @@ class CaptureProgress : public PassHook {
   CaptureProgress(CaptureClock& clock, DemoShell& shell, const CaptureDisplay& display,
                   int32_t startPosition, int32_t endPosition)
       : clock_(clock), shell_(shell), display_(display), startPosition_(startPosition),
-        endPosition_(endPosition), tty_(::isatty(2) != 0),
-        started_(std::chrono::steady_clock::now()) {}
+        endPosition_(endPosition) {}
 
   void beforePass() override {
     clock_.beforePass();
-    if (tty_ && clock_.passes() % 15 == 0) show();
+    if (line_.due()) show();
   }
 
-  double elapsed() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-  }
-  void endLine() const {
-    if (tty_) std::fputc('\n', stderr);
-  }
+  double elapsed() const { return line_.elapsed(); }
+  void endLine() { line_.finish(); }
 
  private:
   void show() {
@@ -70,11 +56,12 @@ class CaptureProgress : public PassHook {
     const double t = elapsed();
     std::string left = "?";
     if (shell_.sceneIndex() > 0 && done > 0 && span > 0) left = clockText(t * (span - done) / done);
-    std::fprintf(stderr,
-                 "\rcapture: %lld frames  order %3d row %2d  scene %2d/%d  %s elapsed  ~%s left   ",
-                 static_cast<long long>(display_.frames()), order, row, shell_.sceneIndex() + 1,
-                 shell_.scenes.count(), clockText(t).c_str(), left.c_str());
-    std::fflush(stderr);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "capture: %lld frames  order %3d row %2d  scene %2d/%d  %s elapsed  ~%s left",
+                  static_cast<long long>(display_.frames()), order, row, shell_.sceneIndex() + 1,
+                  shell_.scenes.count(), clockText(t).c_str(), left.c_str());
+    line_.show(text);
   }
 
   CaptureClock& clock_;
@@ -82,8 +69,7 @@ class CaptureProgress : public PassHook {
   const CaptureDisplay& display_;
   int32_t startPosition_;
   int32_t endPosition_;
-  bool tty_;
-  std::chrono::steady_clock::time_point started_;
+  ProgressLine line_;
 };
 
 int fail(const std::string& message) {

@@ -19,6 +19,7 @@
 #include "music/memory_file.h"
 #include "music/module_player.h"
 #include "platform/command_line.h"
+#include "platform/progress_line.h"
 #include "platform/sdl_audio_device.h"
 #include "tools/lumvora-xm/xm_session.h"
 
@@ -65,14 +66,11 @@ int info(const std::string& path) {
   return 0;
 }
 
-void drawProgress(int64_t frames, int32_t rate, double total) {
-  double seconds = static_cast<double>(frames) / rate;
-  if (total > 0) {
-    int filled = static_cast<int>(30.0 * std::min(1.0, seconds / total));
-    std::fprintf(stderr, "\r[%-30.*s] %7.2f s", filled, "==============================", seconds);
-  } else {
-    std::fprintf(stderr, "\r%7.2f s", seconds);
-  }
+void drawProgress(ProgressLine& line, int64_t frames, int32_t rate, double total) {
+  const double seconds = static_cast<double>(frames) / rate;
+  char text[32];
+  std::snprintf(text, sizeof text, "%7.2f s", seconds);
+  line.show(total > 0 ? progressBar(seconds / total, 30) + " " + text : text);
 }
 
 int render(const std::string& in, const std::string& out, int32_t rate, double seconds) {
@@ -83,20 +81,14 @@ int render(const std::string& in, const std::string& out, int32_t rate, double s
   WavWriter wav;
   std::string error;
   if (!wav.open(out, rate, error)) return failure(error);
-  const bool terminal = isatty(fileno(stderr));
-  int64_t lastDrawn = -rate;
+  ProgressLine line;
   int64_t frames = renderModule(
       *module, rate, seconds, [&](const int16_t* f, int32_t n) { wav.write(f, n); },
       [&](int64_t done) {
-        if (terminal && done - lastDrawn >= rate / 4) {
-          drawProgress(done, rate, seconds);
-          lastDrawn = done;
-        }
+        if (line.due()) drawProgress(line, done, rate, seconds);
       });
-  if (terminal) {
-    drawProgress(frames, rate, seconds);
-    std::fputc('\n', stderr);
-  }
+  if (line.active()) drawProgress(line, frames, rate, seconds);
+  line.finish();
   if (!wav.close(error)) return failure(error);
   std::printf("%s: %.3f s, %lld frames at %d Hz\n", out.c_str(), static_cast<double>(frames) / rate,
               static_cast<long long>(frames), rate);
@@ -150,15 +142,16 @@ int play(const std::string& path) {
   std::signal(SIGINT, onInterrupt);
   {
     RawKeys keys;
+    ProgressLine line(stdout);
     std::printf("playing %s; q or Ctrl-C stops\n", path.c_str());
     while (!gInterrupted && !keys.quitPressed()) {
-      std::printf("\rorder %3d  row %2d  time %8.2f s ", player.getOrder(module), player.getRow(module),
-                  player.getTime(module) * 0.001);
-      std::fflush(stdout);
+      char text[64];
+      std::snprintf(text, sizeof text, "order %3d  row %2d  time %8.2f s", player.getOrder(module),
+                    player.getRow(module), player.getTime(module) * 0.001);
+      line.show(text);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
-  std::printf("\n");
   player.freeModule(module);
   player.closeOutput();
   return 0;

@@ -1,0 +1,60 @@
+#include "platform/progress_line.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+TEST(ProgressLine, OnATerminalRedrawsInPlaceAndBlanksTheRest) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  FILE* terminal = std::fopen(ptsname(master), "w");
+  ASSERT_NE(terminal, nullptr);
+  {
+    ProgressLine line(terminal);
+    ASSERT_TRUE(line.active());
+    EXPECT_TRUE(line.due());
+    line.show("frames 120");
+    EXPECT_FALSE(line.due()) << "drawn just now";
+    line.show("done");
+    line.finish();
+    line.finish();
+  }
+  std::fclose(terminal);
+  char buffer[256];
+  const ssize_t n = read(master, buffer, sizeof buffer);
+  close(master);
+  ASSERT_GT(n, 0);
+  // The terminal turns "\n" into "\r\n" on the way out.
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "\rframes 120\rdone      \r\n");
+}
+
+TEST(ProgressLine, OffATerminalPrintsNothing) {
+  FILE* file = std::tmpfile();
+  {
+    ProgressLine line(file);
+    EXPECT_FALSE(line.active());
+    EXPECT_FALSE(line.due());
+    line.show("frames 120");
+  }
+  EXPECT_EQ(std::ftell(file), 0);
+  std::fclose(file);
+}
+
+TEST(ProgressLine, BarAndClockText) {
+  EXPECT_EQ(progressBar(0.5, 10), "[=====     ]");
+  EXPECT_EQ(progressBar(-1, 4), "[    ]");
+  EXPECT_EQ(progressBar(2, 4), "[====]");
+  EXPECT_EQ(clockText(0), "0:00");
+  EXPECT_EQ(clockText(-5), "0:00");
+  EXPECT_EQ(clockText(754.9), "12:34");
+}
+
+}  // namespace
