@@ -61,3 +61,13 @@ void convertFrame16(uint8_t* destination, const uint32_t* source, int32_t width,
     d[1] = static_cast<uint8_t>(word >> 8);
   });
 }
+
+void convertFrameRgba(uint8_t* destination, const uint32_t* source, int32_t width,
+                      int32_t height, int32_t pitch) {
+  convertRows<4>(destination, source, width, height, pitch, [](uint8_t* d, uint32_t p) {
+    d[0] = static_cast<uint8_t>(p >> 16);
+    d[1] = static_cast<uint8_t>(p >> 8);
+    d[2] = static_cast<uint8_t>(p);
+    d[3] = 0xFF;
+  });
+}

@@ -18,3 +18,6 @@ void convertFrame24(uint8_t* destination, const uint32_t* source, int32_t width,
 // One little-endian 5-6-5 word per pixel.
 void convertFrame16(uint8_t* destination, const uint32_t* source, int32_t width,
                     int32_t height, int32_t pitch);
+// 4 bytes per pixel: R, G, B, 255 (a canvas's image data, fully opaque).
+void convertFrameRgba(uint8_t* destination, const uint32_t* source, int32_t width,
+                      int32_t height, int32_t pitch);

@@ -13,8 +13,8 @@ RenderAnswer askRenderResolution() {
   SDL_MessageBoxData box = {};
   box.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
   box.window = nullptr;
-  box.title = "Render resolution";
-  box.message = "Do you want 1*1 rendering?\n(No for 2*2)";
+  box.title = kRenderQuestionCaption;
+  box.message = kRenderQuestionText;
   box.numbuttons = 3;
   box.buttons = buttons;
   int pressed = -1;

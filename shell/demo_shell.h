@@ -24,6 +24,13 @@ class DemoShell {
   // The whole presentation. True when it is over or was quit; false when
   // the display could not be opened (then no scene was started).
   bool run(int32_t width, int32_t height, int32_t sampleRate, const uint8_t* moduleImage);
+  // run in two steps, for a host that calls back once per frame (the
+  // browser): begin opens the display and starts the first scene (false
+  // when the display could not be opened); each pass then takes one
+  // message, renders and presents one frame, and is false once the
+  // presentation is over or was quit.
+  bool begin(int32_t width, int32_t height, int32_t sampleRate, const uint8_t* moduleImage);
+  bool pass();
   // Stops the music and closes the display.
   void shutdown();
 
@@ -53,7 +60,10 @@ class DemoShell {
   ShellMusic& music_;
   PassHook* hook_ = nullptr;
   uint32_t* current_ = nullptr;
+  const uint8_t* moduleImage_ = nullptr;
+  int32_t sampleRate_ = 0;
   int32_t index_ = 0;
   int32_t startOrder_ = 0;
   bool skipping_ = false;
+  bool over_ = false;  // the last scene has ended or a quit was taken
 };

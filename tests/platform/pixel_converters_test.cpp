@@ -14,7 +14,10 @@ struct Layout {
 };
 
 const Layout kLayouts[] = {
-    {"32", convertFrame32, 4}, {"24", convertFrame24, 3}, {"16", convertFrame16, 2}};
+    {"32", convertFrame32, 4},
+    {"24", convertFrame24, 3},
+    {"16", convertFrame16, 2},
+    {"rgba", convertFrameRgba, 4}};
 
 std::vector<uint8_t> convertOne(const Layout& layout, uint32_t pixel) {
   // One row of four equal pixels: the narrowest width every converter takes.
@@ -28,22 +31,24 @@ std::vector<uint8_t> convertOne(const Layout& layout, uint32_t pixel) {
 TEST(PixelConverters, KnownPixelLayouts) {
   struct Case {
     uint32_t pixel;
-    std::vector<uint8_t> b32, b24, b16;
+    std::vector<uint8_t> b32, b24, b16, rgba;
   } cases[] = {
-      {0x00FF8040, {0x40, 0x80, 0xFF, 0x00}, {0x40, 0x80, 0xFF}, {0x08, 0xFC}},
-      {0x00070307, {0x07, 0x03, 0x07, 0x00}, {0x07, 0x03, 0x07}, {0x00, 0x00}},
-      {0x00FFFFFF, {0xFF, 0xFF, 0xFF, 0x00}, {0xFF, 0xFF, 0xFF}, {0xFF, 0xFF}},
-      {0x00F80000, {0x00, 0x00, 0xF8, 0x00}, {0x00, 0x00, 0xF8}, {0x00, 0xF8}},
-      {0x0000FC00, {0x00, 0xFC, 0x00, 0x00}, {0x00, 0xFC, 0x00}, {0xE0, 0x07}},
-      {0x000000F8, {0xF8, 0x00, 0x00, 0x00}, {0xF8, 0x00, 0x00}, {0x1F, 0x00}},
-      // The top byte passes through at 32 bits and is dropped otherwise.
-      {0x12345678, {0x78, 0x56, 0x34, 0x12}, {0x78, 0x56, 0x34}, {0xAF, 0x32}},
+      {0x00FF8040, {0x40, 0x80, 0xFF, 0x00}, {0x40, 0x80, 0xFF}, {0x08, 0xFC}, {0xFF, 0x80, 0x40, 0xFF}},
+      {0x00070307, {0x07, 0x03, 0x07, 0x00}, {0x07, 0x03, 0x07}, {0x00, 0x00}, {0x07, 0x03, 0x07, 0xFF}},
+      {0x00FFFFFF, {0xFF, 0xFF, 0xFF, 0x00}, {0xFF, 0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {0x00F80000, {0x00, 0x00, 0xF8, 0x00}, {0x00, 0x00, 0xF8}, {0x00, 0xF8}, {0xF8, 0x00, 0x00, 0xFF}},
+      {0x0000FC00, {0x00, 0xFC, 0x00, 0x00}, {0x00, 0xFC, 0x00}, {0xE0, 0x07}, {0x00, 0xFC, 0x00, 0xFF}},
+      {0x000000F8, {0xF8, 0x00, 0x00, 0x00}, {0xF8, 0x00, 0x00}, {0x1F, 0x00}, {0x00, 0x00, 0xF8, 0xFF}},
+      // The top byte passes through at 32 bits and is dropped otherwise
+      // (the canvas's alpha is always opaque).
+      {0x12345678, {0x78, 0x56, 0x34, 0x12}, {0x78, 0x56, 0x34}, {0xAF, 0x32}, {0x34, 0x56, 0x78, 0xFF}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
     EXPECT_EQ(convertOne(kLayouts[0], c.pixel), c.b32);
     EXPECT_EQ(convertOne(kLayouts[1], c.pixel), c.b24);
     EXPECT_EQ(convertOne(kLayouts[2], c.pixel), c.b16);
+    EXPECT_EQ(convertOne(kLayouts[3], c.pixel), c.rgba);
   }
 }
 
@@ -92,7 +97,10 @@ TEST(PixelConverters, FullFrameRoundTrip) {
   struct Decode {
     const Layout& layout;
     uint32_t mask;
-  } decodes[] = {{kLayouts[0], 0x00FFFFFF}, {kLayouts[1], 0x00FFFFFF}, {kLayouts[2], 0x00F8FCF8}};
+  } decodes[] = {{kLayouts[0], 0x00FFFFFF},
+                 {kLayouts[1], 0x00FFFFFF},
+                 {kLayouts[2], 0x00F8FCF8},
+                 {kLayouts[3], 0x00FFFFFF}};
   for (const auto& d : decodes) {
     SCOPED_TRACE(d.layout.name);
     const int pitch = kWidth * d.layout.bytesPerPixel;
@@ -105,6 +113,9 @@ TEST(PixelConverters, FullFrameRoundTrip) {
       if (d.layout.bytesPerPixel == 2) {
         const uint32_t w = b[0] | (b[1] << 8);
         back = ((w >> 11) << 19) | (((w >> 5) & 0x3F) << 10) | ((w & 0x1F) << 3);
+      } else if (d.layout.convert == convertFrameRgba) {
+        back = (b[0] << 16) | (b[1] << 8) | b[2];
+        mismatches += b[3] != 0xFF;
       } else {
         back = b[0] | (b[1] << 8) | (b[2] << 16);
       }

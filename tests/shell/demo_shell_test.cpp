@@ -140,6 +140,8 @@ TEST_F(MainLoop, PlaysEveryScenePresentingAfterEachPass) {
   const std::vector<const uint32_t*> presents = {out(0), out(0), out(1), out(1),
                                                  out(2), out(2)};
   EXPECT_EQ(display.presented, presents);
+  EXPECT_FALSE(shell.pass());
+  EXPECT_EQ(log.back(), "C finish");
   shell.shutdown();
   EXPECT_EQ(log.back(), "close");
   EXPECT_EQ(log[log.size() - 2], "stopMusic");
@@ -185,6 +187,11 @@ TEST_F(MainLoop, QuitAfterTheCurrentFrame) {
     ASSERT_TRUE(run());
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(Log(log.end() - 2, log.end()), c.tail);
+    // A host that calls a pass once per frame may call again after the end:
+    // nothing is rendered or presented any more.
+    const size_t logged = log.size();
+    EXPECT_FALSE(shell.pass());
+    EXPECT_EQ(log.size(), logged);
     EXPECT_EQ(display.presented.size(), c.presents);
   }
 }
