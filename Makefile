@@ -6,9 +6,10 @@
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
 ARGS    ?=
+PORT    ?= 8000
 CTEST    = ctest --output-on-failure -j $(JOBS) --timeout 900
 
-.PHONY: run test bootstrap release asan tsan test-release test-asan test-tsan clean
+.PHONY: run test bootstrap release asan tsan test-release test-asan test-tsan web serve-web clean
 
 run: release
 	$(BUILD)/release/app/lumvora $(ARGS)
@@ -41,6 +42,17 @@ tsan: bootstrap
 
 test-tsan: tsan
 	cd $(BUILD)/tsan && $(CTEST) -L threads
+
+# The browser version in $(BUILD)/web (index.html, lumvora.js, lumvora.wasm),
+# its song made by the native songgen; serve-web shows it on this machine.
+web: bootstrap
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/release -j $(JOBS) --target lumvora-songgen
+	JOBS=$(JOBS) tools/web-build.sh $(BUILD)/web $(BUILD)/release/tools/songgen/lumvora-songgen
+
+serve-web: web
+	@echo "Open http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD)/web $(PORT)
 
 clean:
 	rm -rf $(BUILD)

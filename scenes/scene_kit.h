@@ -7,7 +7,7 @@
 
 #include "tracer/vec3.h"
 
-class Camera;
+struct Camera;
 
 // A third and two thirds of a turn: the phases that space three things
 // evenly round a circle.

@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-apps x11-utils xfonts-base
   ffmpeg openmpt123 xmp
   python3 procps
+  emscripten node-acorn chromium python3-websocket
 )
 
 missing=()
