@@ -26,8 +26,9 @@ release: bootstrap
 test-release: release
 	cd $(BUILD)/release && $(CTEST)
 
-# Address and undefined-behaviour sanitizers over the unit tests; the long
-# end-to-end runs stay in the release pass.
+# Address and undefined-behaviour sanitizers over the unit tests and one
+# short capture checked for leaks at exit; the long end-to-end runs stay in
+# the release pass.
 asan: bootstrap
 	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DLUMVORA_SANITIZE=address,undefined -DLUMVORA_BENCH=OFF -DLUMVORA_TOOLS=OFF
 	cmake --build $(BUILD)/asan -j $(JOBS)

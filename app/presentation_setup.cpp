@@ -5,7 +5,6 @@
 #include "shell/test_pattern.h"
 
 namespace {
-constexpr int32_t kPresentationScenes = 11;
 constexpr int32_t kLastScenesEnd = 0x1F38;
 }  // namespace
 
@@ -15,8 +14,9 @@ void Presentation::addScenes(SceneList& list) {
     addTestPatternScenes(list);
     return;
   }
-  list.reserve(kPresentationScenes);
-  addPresentationScenes(list);
+  scenes_ = makePresentationScenes();
+  list.reserve(static_cast<int32_t>(scenes_.size()));
+  for (const std::unique_ptr<Scene>& scene : scenes_) list.add(scene.get());
 }
 
 const uint8_t* Presentation::moduleImage() const { return kSongImage; }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/audio_device.h"
 #include "shell/player_music.h"
@@ -18,7 +20,8 @@ class Presentation {
       : music_(device), testPattern_(testPattern) {}
 
   ShellMusic& music() { return music_; }
-  // Reserves the list and adds the scenes in playing order.
+  // Reserves the list and adds the scenes in playing order. The scenes
+  // belong to this object: it must outlive the list's use.
   void addScenes(SceneList& list);
   const uint8_t* moduleImage() const;
   // Song position at which the last scene ends (for progress estimates,
@@ -29,4 +32,5 @@ class Presentation {
  private:
   PlayerMusic music_;
   bool testPattern_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
 };

@@ -11,18 +11,20 @@
 #include "scenes/phrases_scene.h"
 #include "scenes/title_scene.h"
 #include "scenes/tunnel_scene.h"
-#include "shell/scene_list.h"
 
-void addPresentationScenes(SceneList& list) {
-  list.add(new LoaderScene);
-  list.add(new TitleScene);
-  list.add(new PhrasesScene);
-  list.add(new CubeScene);
-  list.add(new TunnelScene);
-  list.add(new BouncingBallsScene);
-  list.add(new GreetingsScene);
-  list.add(new FountainScene);
-  list.add(new CarvedBallScene);
-  list.add(new CreditsScene);
-  list.add(new EndScene);
+std::vector<std::unique_ptr<Scene>> makePresentationScenes() {
+  // One after another: the loader's constructor must run first.
+  std::vector<std::unique_ptr<Scene>> scenes;
+  scenes.push_back(std::make_unique<LoaderScene>());
+  scenes.push_back(std::make_unique<TitleScene>());
+  scenes.push_back(std::make_unique<PhrasesScene>());
+  scenes.push_back(std::make_unique<CubeScene>());
+  scenes.push_back(std::make_unique<TunnelScene>());
+  scenes.push_back(std::make_unique<BouncingBallsScene>());
+  scenes.push_back(std::make_unique<GreetingsScene>());
+  scenes.push_back(std::make_unique<FountainScene>());
+  scenes.push_back(std::make_unique<CarvedBallScene>());
+  scenes.push_back(std::make_unique<CreditsScene>());
+  scenes.push_back(std::make_unique<EndScene>());
+  return scenes;
 }

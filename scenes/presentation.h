@@ -1,10 +1,12 @@
 // The scenes of the presentation in playing order.
 #pragma once
 
-class SceneList;
+#include <memory>
+#include <vector>
 
-// Constructs the scenes, the loader first (its constructor builds the
-// shared resources the others use), and adds them to the list in playing
-// order. The caller has reserved the list. The scenes live until the
-// process ends.
-void addPresentationScenes(SceneList& list);
+#include "shell/scene.h"
+
+// Constructs the scenes in playing order, the loader first (its
+// constructor builds the shared resources the others use). The caller owns
+// them and adds them to its list; they must outlive the list's use.
+std::vector<std::unique_ptr<Scene>> makePresentationScenes();

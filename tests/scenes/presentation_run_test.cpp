@@ -93,17 +93,15 @@ TEST(PresentationRun, ElevenScenesTakeOverAtTheirEndPositionsAndTheLastEndsTheRu
   display.shell = &shell;
   display.music = &music;
   shell.setPassHook(&music);
+  const std::vector<std::unique_ptr<Scene>> scenes = makePresentationScenes();
   shell.scenes.reserve(kSceneCount);
-  addPresentationScenes(shell.scenes);
+  for (const std::unique_ptr<Scene>& scene : scenes) shell.scenes.add(scene.get());
   ASSERT_EQ(shell.scenes.count(), kSceneCount);
 
   ASSERT_TRUE(shell.run(kFrameWidth, kFrameHeight, 44000, nullptr));
   EXPECT_EQ(shell.sceneIndex(), kSceneCount) << "the run did not end after the last scene";
   ASSERT_LT(music.clockMs, timeline.back().ms) << "the song ended before the presentation";
   shell.shutdown();
-  // The presentation keeps its scenes until the process ends; the test
-  // gives them back.
-  for (int32_t i = 0; i < shell.scenes.count(); ++i) delete shell.scenes[i];
 
   // Where each scene hands over: orders 6, 10, 12, 16, 20, 22, 27, 29 and
   // 31, then row 56 of order 31.
