@@ -1,7 +1,5 @@
 #include "app/capture_run.h"
 
-#include <signal.h>
-
 #include <cstdio>
 #include <string>
 
@@ -9,23 +7,12 @@
 #include "platform/capture_audio_device.h"
 #include "platform/capture_output.h"
 #include "platform/progress_line.h"
+#include "platform/stop_signals.h"
 #include "shell/capture_loop.h"
 #include "shell/demo_shell.h"
 #include "shell/frame_buffers.h"
 
 namespace {
-
-volatile std::sig_atomic_t gStopCapture = 0;
-
-void requestStop(int) { gStopCapture = 1; }
-
-void installSignalHandlers() {
-  struct sigaction action = {};
-  action.sa_handler = &requestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 // The per-pass work of a capture: the virtual clock, then (on a terminal)
 // the progress line.
@@ -89,7 +76,7 @@ int runCapture(const Options& options) {
   format.scale = options.captureScale > 0 ? options.captureScale : defaultCaptureScale(kind);
   std::unique_ptr<CaptureOutput> output = makeCaptureOutput(options.capture, format);
   std::string error;
-  installSignalHandlers();
+  catchStopSignals();
   if (!output->begin(&error)) return fail(error);
 
   // The question is not asked: 1*1 unless --2x2.
@@ -106,7 +93,7 @@ int runCapture(const Options& options) {
     return fail("this build's music cannot be captured from order " +
                 std::to_string(options.fromOrder));
   }
-  CaptureDisplay display(*output, gStopCapture);
+  CaptureDisplay display(*output, stopFlag());
   DemoShell shell(display, music);
   presentation.addScenes(shell.scenes);
   shell.setStartOrder(options.fromOrder);
@@ -119,13 +106,15 @@ int runCapture(const Options& options) {
   clock.finish(display.frames());
   shell.shutdown();
   progress.endLine();
-  if (gStopCapture) {
+  // A stop while the encoder finishes counts as an interrupt too.
+  const bool written = !stopRequested() && output->commit(&error);
+  if (stopRequested()) {
     output->discard();
-    std::fprintf(stderr, "lumvora: capture interrupted; '%s' was not written\n",
-                 options.capture.c_str());
-    return 130;
+    std::fprintf(stderr, "lumvora: capture interrupted (%s); '%s' was not written\n",
+                 signalName(stopSignal()).c_str(), options.capture.c_str());
+    return 128 + stopSignal();
   }
-  if (!output->commit(&error)) return fail(error);
+  if (!written) return fail(error);
   const double seconds = static_cast<double>(display.frames()) / format.fps;
   std::fprintf(stderr, "lumvora: wrote '%s': %lld frames at %d fps (%s.%02d), %.1f MB, in %.1f s\n",
                options.capture.c_str(), static_cast<long long>(display.frames()), format.fps,

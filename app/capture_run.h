@@ -5,5 +5,6 @@
 #include "app/options.h"
 
 // Runs the whole capture. Exit code: 0 done, 1 an error (one message on
-// stderr, nothing left under the target's name), 130 interrupted.
+// stderr, nothing left under the target's name), 128 + the signal when a
+// stop signal interrupted it.
 int runCapture(const Options& options);

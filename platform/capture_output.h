@@ -1,7 +1,7 @@
 // Where a capture goes: a directory of PNG frames with audio.wav, or a
-// video file encoded by ffmpeg. Everything is written under a temporary
-// name next to the target and renamed at the end, so an interrupted or
-// failed capture leaves nothing under the target's name.
+// video file encoded by ffmpeg. Everything is written in a private
+// directory beside the target (see safe_files.h) and renamed at the end, so
+// an interrupted or failed capture leaves nothing under the target's name.
 #pragma once
 
 #include <cstdint>
@@ -46,15 +46,5 @@ struct CaptureFormat {
 std::unique_ptr<CaptureOutput> makeCaptureOutput(const std::string& target,
                                                  const CaptureFormat& format);
 
-// Path pieces shared by the outputs.
-namespace capture_path {
 // `target` without trailing slashes ("/" stays).
-std::string trimmed(const std::string& target);
-// The directory that holds `target` ("." when none is given).
-std::string parentOf(const std::string& target);
-// A hidden name next to `target` for the output in progress.
-std::string temporaryFor(const std::string& target);
-// False with a message when the directory that would hold `target` does
-// not exist or cannot be written.
-bool parentUsable(const std::string& target, std::string* error);
-}  // namespace capture_path
+std::string trimmedTarget(const std::string& target);

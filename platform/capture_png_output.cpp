@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-
+#include <cstring>
 
 namespace {
 
@@ -32,9 +33,7 @@ uint64_t fileBytes(const std::string& path) {
 
 }  // namespace
 
-PngDirectoryOutput::~PngDirectoryOutput() {
-  if (active_) discard();
-}
+PngDirectoryOutput::~PngDirectoryOutput() { discard(); }
 
 std::string PngDirectoryOutput::frameName(uint32_t index) {
   char name[32];
@@ -43,22 +42,21 @@ std::string PngDirectoryOutput::frameName(uint32_t index) {
 }
 
 bool PngDirectoryOutput::begin(std::string* error) {
-  if (!capture_path::parentUsable(target_, error)) return false;
   struct stat st;
   if (::lstat(target_.c_str(), &st) == 0 && !(S_ISDIR(st.st_mode) && isEmptyDirectory(target_))) {
     *error = "'" + target_ + "' already exists; give a new directory name (or an empty one)";
     return false;
   }
-  temporary_ = capture_path::temporaryFor(target_);
-  if (::mkdir(temporary_.c_str(), 0755) != 0) {
-    *error = "cannot create the directory '" + temporary_ + "'";
+  if (!staged_.create(target_, error)) return false;
+  if (::mkdir(staged_.path().c_str(), 0755) != 0) {
+    *error = "cannot create the directory for '" + target_ + "': " + std::strerror(errno);
+    staged_.discard();
     return false;
   }
-  active_ = true;
   encoder_ = std::make_unique<PngEncoderPool>(format_.width, format_.height, format_.scale,
                                               PngEncoderPool::defaultWorkers());
-  if (!audio_.open(temporary_ + "/audio.wav", format_.sampleRate)) {
-    *error = "cannot write '" + temporary_ + "/audio.wav'";
+  if (!audio_.open(staged_.path() + "/audio.wav", format_.sampleRate)) {
+    *error = "cannot write the audio for '" + target_ + "': " + std::strerror(errno);
     discard();
     return false;
   }
@@ -66,44 +64,45 @@ bool PngDirectoryOutput::begin(std::string* error) {
 }
 
 bool PngDirectoryOutput::writeFrame(const uint32_t* frame) {
-  if (failed_ || !active_) return false;
-  // Counted before writing, so a half-written frame is removed too.
-  const std::string path = temporary_ + "/" + frameName(frames_++);
-  if (!encoder_->submit(frame, path)) failed_ = true;
+  if (failed_ || !staged_.active()) return false;
+  if (!encoder_->submit(frame, staged_.path() + "/" + frameName(frames_++))) failed_ = true;
   return !failed_;
 }
 
 void PngDirectoryOutput::writeFrames(const int16_t* samples, uint32_t frames) {
-  if (active_ && !audio_.write(samples, frames)) failed_ = true;
+  if (staged_.active() && !audio_.write(samples, frames)) {
+    if (!failed_) failure_ = errno;
+    failed_ = true;
+  }
 }
 
 bool PngDirectoryOutput::commit(std::string* error) {
-  if (!active_) return false;
+  if (!staged_.active()) return false;
   const bool framesWritten = encoder_->drain();
+  const int framesFailure = encoder_->failure();
   encoder_.reset();
-  if (!audio_.finish() || !framesWritten || failed_) {
-    *error = "writing into '" + temporary_ + "' failed (disk full?)";
+  const bool audioWritten = audio_.finish();
+  if (!audioWritten && !failure_) failure_ = errno;
+  if (!framesWritten || !audioWritten || failed_) {
+    const int why = framesWritten ? failure_ : framesFailure;
+    *error = "cannot write the frames of '" + target_ + "': " +
+             (why ? std::strerror(why) : "write failed");
     discard();
     return false;
   }
-  bytes_ = fileBytes(temporary_ + "/audio.wav");
-  for (uint32_t i = 0; i < frames_; ++i) bytes_ += fileBytes(temporary_ + "/" + frameName(i));
-  ::rmdir(target_.c_str());  // an empty directory of that name is replaced
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    *error = "cannot rename '" + temporary_ + "' to '" + target_ + "'";
+  bytes_ = fileBytes(staged_.path() + "/audio.wav");
+  for (uint32_t i = 0; i < frames_; ++i) bytes_ += fileBytes(staged_.path() + "/" + frameName(i));
+  // An empty directory of the target's name is replaced by the rename.
+  if (!staged_.commit(StagedOutput::kReplace, error)) {
     discard();
     return false;
   }
-  active_ = false;
   return true;
 }
 
 void PngDirectoryOutput::discard() {
-  if (!active_) return;
-  encoder_.reset();  // every queued frame is written before the files go
+  if (encoder_) encoder_->abandon();
+  encoder_.reset();
   audio_.finish();
-  ::unlink((temporary_ + "/audio.wav").c_str());
-  for (uint32_t i = 0; i < frames_; ++i) ::unlink((temporary_ + "/" + frameName(i)).c_str());
-  ::rmdir(temporary_.c_str());
-  active_ = false;
+  staged_.discard();
 }

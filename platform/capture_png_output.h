@@ -1,12 +1,14 @@
 // Capture into a new directory: frame-000000.png, frame-000001.png, ...
-// (enlarged by the format's scale) and audio.wav. Frames are encoded on
-// worker threads.
+// (enlarged by the format's scale) and audio.wav, made in a private
+// directory beside the target and renamed at the end. Frames are encoded
+// on worker threads.
 #pragma once
 
 #include <memory>
 
 #include "platform/capture_output.h"
 #include "platform/png_encoder_pool.h"
+#include "platform/safe_files.h"
 #include "platform/wav_writer.h"
 
 class PngDirectoryOutput : public CaptureOutput {
@@ -28,11 +30,11 @@ class PngDirectoryOutput : public CaptureOutput {
  private:
   std::string target_;
   CaptureFormat format_;
-  std::string temporary_;
+  StagedOutput staged_;
   WavWriter audio_;
   std::unique_ptr<PngEncoderPool> encoder_;
   uint32_t frames_ = 0;
   uint64_t bytes_ = 0;
   bool failed_ = false;
-  bool active_ = false;
+  int failure_ = 0;  // errno of the first failed audio write
 };

@@ -1,21 +1,24 @@
 // Capture into a video file: raw frames and raw audio go through two pipes
-// into an ffmpeg process (started from an argument vector, never through a
-// shell), which encodes them into a temporary file renamed at the end.
-// begin() makes the process ignore SIGPIPE, so a dead encoder shows as a
-// failed write.
+// into an ffmpeg process (see capture_encoder.h), which writes into a
+// private directory beside the target; the file is checked (not empty, and
+// readable by ffprobe when that is installed) and renamed at the end.
 #pragma once
 
-#include <sys/types.h>
-
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "platform/capture_encoder.h"
 #include "platform/capture_output.h"
+#include "platform/safe_files.h"
+#include "platform/stop_signals.h"
 
 class VideoFileOutput : public CaptureOutput {
  public:
-  VideoFileOutput(std::string target, CaptureKind kind, const CaptureFormat& format)
-      : target_(std::move(target)), kind_(kind), format_(format) {}
+  // `stop` (set from a signal handler) abandons any write or wait.
+  VideoFileOutput(std::string target, CaptureKind kind, const CaptureFormat& format,
+                  const volatile std::sig_atomic_t& stop = stopFlag())
+      : target_(std::move(target)), kind_(kind), format_(format), stop_(stop), encoder_(stop) {}
   ~VideoFileOutput() override;
 
   bool begin(std::string* error) override;
@@ -23,27 +26,26 @@ class VideoFileOutput : public CaptureOutput {
   void writeFrames(const int16_t* samples, uint32_t frames) override;
   bool commit(std::string* error) override;
   void discard() override;
-  bool failed() const override { return failed_; }
+  bool failed() const override { return encoder_.broken() || encoder_.stopped(); }
   uint64_t outputBytes() const override { return bytes_; }
 
   // The ffmpeg arguments (after the program name) that encode raw video
   // from fd 0 and raw audio from fd 3 into `file`.
+
   static std::vector<std::string> ffmpegArguments(CaptureKind kind, const CaptureFormat& format,
                                                   const std::string& file);
   // The full path of the first executable `name` on PATH; empty if none.
   static std::string findOnPath(const char* name);
 
  private:
-  // Closes the pipes and waits for ffmpeg; its exit status (-1 if it died).
-  int finishEncoder();
+  // False with a message unless the finished file holds a video stream.
+  bool checkOutput(std::string* error);
 
   std::string target_;
   CaptureKind kind_;
   CaptureFormat format_;
-  std::string temporary_;
-  pid_t encoder_ = -1;
-  int videoFd_ = -1;
-  int audioFd_ = -1;
+  const volatile std::sig_atomic_t& stop_;
+  StagedOutput staged_;
+  EncoderProcess encoder_;
   uint64_t bytes_ = 0;
-  bool failed_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/png_encoder_pool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/png_writer.h"
@@ -51,6 +52,15 @@ bool PngEncoderPool::submit(const uint32_t* frame, const std::string& path) {
   return !failed();
 }
 
+void PngEncoderPool::abandon() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (; queued_ > 0; --queued_) {
+    freeSlots_.push_back(queue_[queueHead_]);
+    queueHead_ = (queueHead_ + 1) % queue_.size();
+  }
+  slotFree_.notify_all();
+}
+
 bool PngEncoderPool::drain() {
   std::unique_lock<std::mutex> lock(mutex_);
   slotFree_.wait(lock, [&] { return queued_ == 0 && busy_ == 0; });
@@ -68,8 +78,11 @@ void PngEncoderPool::work() {
     ++busy_;
     lock.unlock();
     Slot& s = slots_[slot];
+    errno = 0;
     const bool ok = writePngRgb(s.path.c_str(), s.pixels.data(), width_, height_, width_, scale_, 1);
+    const int why = errno;
     lock.lock();
+    if (!ok && !failed()) failure_.store(why, std::memory_order_release);
     if (!ok) failed_.store(true, std::memory_order_release);
     --busy_;
     freeSlots_.push_back(slot);

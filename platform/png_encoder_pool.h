@@ -26,6 +26,11 @@ class PngEncoderPool {
   // Waits until every queued frame is written. False if any failed.
   bool drain();
   bool failed() const { return failed_.load(std::memory_order_acquire); }
+  // The errno of the first failed write (0 if none was set).
+  int failure() const { return failure_.load(std::memory_order_acquire); }
+  // Drops the frames still queued (the output is being thrown away); the
+  // ones being written are finished.
+  void abandon();
 
   // Workers for this machine: its cores less the one that traces, 1..8.
   static int32_t defaultWorkers();
@@ -46,5 +51,6 @@ class PngEncoderPool {
   std::mutex mutex_;
   std::condition_variable jobReady_, slotFree_;
   std::atomic<bool> failed_{false};
+  std::atomic<int> failure_{0};
   std::vector<std::thread> workers_;
 };

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <csignal>
+#include <string>
 
 // Installs the handlers (once per process; repeating is harmless).
 void catchStopSignals();
@@ -21,4 +22,4 @@ int stopSignal();
 // The flag itself, for code that polls a volatile flag.
 const volatile std::sig_atomic_t& stopFlag();
 // "SIGTERM" and so on for a signal number.
-const char* signalName(int signal);
+std::string signalName(int signal);

@@ -27,6 +27,13 @@ expect() {
 expect 1 "missing directory" "$lumvora" --test-pattern --capture "$work/missing/out.mp4"
 expect 1 "missing directory (PNG)" "$lumvora" --test-pattern --capture "$work/missing/frames"
 expect 1 "unwritable place" "$lumvora" --test-pattern --capture /proc/lumvora-frames
+case $err in *"cannot create"*": "[A-Z]*) ;; *) fail "unwritable place: no reason given: $err" ;; esac
+# Targets that cannot become the output are refused before any work.
+expect 1 "the current directory" env -C "$work" "$lumvora" --capture .
+expect 1 "the parent directory" "$lumvora" --capture "$work/.."
+mkdir "$logs/dir.mp4"
+expect 1 "a directory as the video" "$lumvora" --capture "$logs/dir.mp4"
+[ -z "$(ls -A "$logs/dir.mp4")" ] || fail "a directory as the video: wrote into it"
 expect 1 "no ffmpeg" env PATH="$work/none" "$lumvora" --test-pattern --capture "$work/out.mp4"
 # The pattern's last scene is over at order 2, the presentation's during order 31.
 expect 2 "start after the last scene" "$lumvora" --test-pattern --capture "$work/frames" --from-order 2

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 std::vector<uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -45,22 +54,12 @@ class PathOverride {
   std::string old_;
 };
 
-TEST(CapturePath, Pieces) {
-  struct Case {
+TEST(CaptureTarget, TrailingSlashesAreTrimmed) {
+  const struct {
     const char* target;
     const char* trimmed;
-    const char* parent;
-  } cases[] = {
-      {"out", "out", "."},           {"out/", "out", "."},      {"a/b/out.mp4", "a/b/out.mp4", "a/b"},
-      {"/out", "/out", "/"},         {"/a/out//", "/a/out", "/a"}, {"/", "/", "/"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(capture_path::trimmed(c.target), c.trimmed) << c.target;
-    EXPECT_EQ(capture_path::parentOf(c.target), c.parent) << c.target;
-  }
-  const std::string pid = std::to_string(::getpid());
-  EXPECT_EQ(capture_path::temporaryFor("a/b/out.mp4"), "a/b/.out.mp4.partial-" + pid);
-  EXPECT_EQ(capture_path::temporaryFor("frames/"), ".frames.partial-" + pid);
+  } cases[] = {{"out", "out"}, {"out/", "out"}, {"/a/out//", "/a/out"}, {"/", "/"}};
+  for (const auto& c : cases) EXPECT_EQ(trimmedTarget(c.target), c.trimmed) << c.target;
 }
 
 TEST(CaptureKind, ByExtension) {
@@ -238,85 +237,155 @@ TEST(VideoFileOutput, EncoderArguments) {
   }
 }
 
+volatile std::sig_atomic_t gStop = 0;
+
+void raiseStop(int) { gStop = 1; }
+
+// Raises gStop after `ms` milliseconds, from SIGALRM on this thread (the
+// process's only one), as a signal would in the program.
+class StopAfter {
+ public:
+  explicit StopAfter(int ms) {
+    gStop = 0;
+    struct sigaction action = {};
+    action.sa_handler = &raiseStop;
+    sigaction(SIGALRM, &action, nullptr);
+    itimerval timer = {};
+    timer.it_value.tv_sec = ms / 1000;
+    timer.it_value.tv_usec = (ms % 1000) * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+  }
+  ~StopAfter() {
+    itimerval off = {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    gStop = 0;
+  }
+};
+
 class FakeEncoder : public testing::Test {
  protected:
   TempDir bin;
   TempDir out;
-  // An executable "ffmpeg" in `bin` running `script`.
-  void encoder(const std::string& script) {
-    const std::string path = bin.path() + "/ffmpeg";
+  // An executable `name` in `bin` running `script`.
+  void tool(const char* name, const std::string& script) {
+    const std::string path = bin / name;
     std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
     ::chmod(path.c_str(), 0755);
   }
-  // Begins a capture into out/clip.mp4 and writes `frames` frames.
-  bool capture(int frames, std::string* error) {
+  // Begins a capture into out/clip.mp4 and writes `frames` frames, each
+  // after `audio` frames of sound.
+  bool capture(int frames, std::string* error, uint32_t audio = 735) {
     PathOverride path(bin.path() + ":/bin:/usr/bin");
-    VideoFileOutput video(out.path() + "/clip.mp4", CaptureKind::kMp4, CaptureFormat());
+    VideoFileOutput video(out / "clip.mp4", CaptureKind::kMp4, CaptureFormat(), gStop);
     if (!video.begin(error)) return false;
     std::vector<uint32_t> frame(320 * 240, 0);
-    const int16_t silence[2 * 735] = {};
+    const std::vector<int16_t> silence(2 * audio, 0);
     for (int i = 0; i < frames; ++i) {
-      video.writeFrames(silence, 735);
+      video.writeFrames(silence.data(), audio);
       video.writeFrame(frame.data());
     }
     return video.commit(error);
   }
 };
 
+// Processes of group `group` that are not zombies (killed orphans wait
+// for an init that may never reap them).
+int liveProcessesInGroup(pid_t group) {
+  int live = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    int parent = 0, pgrp = 0;
+    fields >> state >> parent >> pgrp;
+    if (pgrp == group && state != 'Z') ++live;
+  }
+  return live;
+}
+
+// The output file's name: ffmpeg's last argument without "file:".
+constexpr const char* kOutput = "for last; do :; done; out=${last#file:}; ";
+
 TEST_F(FakeEncoder, MissingFfmpegIsOneClearError) {
   std::string error;
   PathOverride path(bin.path());
-  VideoFileOutput video(out.path() + "/clip.mp4", CaptureKind::kMp4, CaptureFormat());
+  VideoFileOutput video(out / "clip.mp4", CaptureKind::kMp4, CaptureFormat());
   EXPECT_FALSE(video.begin(&error));
   EXPECT_NE(error.find("ffmpeg"), std::string::npos) << error;
   EXPECT_TRUE(out.entries().empty());
 }
 
+// Every way an encoder can fail is reported, and leaves nothing behind.
 TEST_F(FakeEncoder, FailingEncoderLeavesNothing) {
   struct Case {
-    const char* script;
+    std::string ffmpeg;
+    std::string ffprobe;  // "": none found (PATH is searched in bin first)
     int frames;
+    const char* message;
   } cases[] = {
-      {"cat >/dev/null; exit 3", 4},  // takes everything, then fails
-      {"exit 1", 40},                 // dies at once: the writes fail
+      {"cat >/dev/null; exit 3", "", 4, "exit status 3"},        // takes everything, then fails
+      {"exit 1", "", 40, "stopped taking data"},                 // dies at once: the writes fail
+      {"kill -9 $$", "", 40, "killed by SIGKILL"},
+      {"cat >/dev/null", "", 4, "wrote nothing"},                // exits 0 with no file
+      {std::string(kOutput) + ": > \"$out\"; cat >/dev/null", "", 4, "wrote nothing"},
+      {std::string(kOutput) + "cat > \"$out\"", "exit 1", 2, "not a readable video"},
+      {std::string(kOutput) + "cat > \"$out\"", "echo audio", 2, "not a readable video"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.script);
-    encoder(c.script);
+    SCOPED_TRACE(c.ffmpeg + " / " + c.ffprobe);
+    tool("ffmpeg", c.ffmpeg);
+    tool("ffprobe", c.ffprobe.empty() ? "echo video" : c.ffprobe);
+    if (c.ffprobe.empty()) fs::remove(bin / "ffprobe");
     std::string error;
     EXPECT_FALSE(capture(c.frames, &error));
-    EXPECT_NE(error.find("ffmpeg"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_TRUE(out.entries().empty());
   }
 }
 
-// A file that already has the temporary name is not ours: the capture
-// refuses to start and leaves that file as it was.
-TEST_F(FakeEncoder, AFileUnderTheTemporaryNameIsLeftAlone) {
-  encoder("cat >/dev/null");
-  const std::string target = out.path() + "/clip.mp4";
-  const std::string taken = capture_path::temporaryFor(target);
-  std::ofstream(taken) << "not ours";
-  std::string error;
-  {
-    PathOverride path(bin.path() + ":/bin:/usr/bin");
-    VideoFileOutput video(target, CaptureKind::kMp4, CaptureFormat());
-    EXPECT_FALSE(video.begin(&error));
-    video.discard();
-  }
-  EXPECT_NE(error.find(taken), std::string::npos) << error;
-  const std::vector<uint8_t> kept = readFile(taken);
-  EXPECT_EQ(std::string(kept.begin(), kept.end()), "not ours");
-  EXPECT_EQ(out.entries(), std::set<std::string>{fs::path(taken).filename().string()});
-}
-
-TEST_F(FakeEncoder, SuccessfulEncoderOutputIsRenamed) {
-  // Copies its video input into the file named last.
-  encoder("for last; do :; done; cat > \"${last#file:}\"");
+TEST_F(FakeEncoder, CheckedOutputIsRenamedAndNothingElseTouched) {
+  tool("ffmpeg", std::string(kOutput) + "cat > \"$out\"");
+  tool("ffprobe", "echo video");
+  // Names like the ones the capture once used are not the capture's.
+  std::ofstream(out / ".clip.mp4.partial-1") << "not ours";
   std::string error;
   ASSERT_TRUE(capture(2, &error)) << error;
-  EXPECT_EQ(out.entries(), std::set<std::string>{"clip.mp4"});
-  EXPECT_EQ(fs::file_size(out.path() + "/clip.mp4"), 2u * 320 * 240 * 4);
+  EXPECT_EQ(out.entries(), (std::set<std::string>{".clip.mp4.partial-1", "clip.mp4"}));
+  EXPECT_EQ(fs::file_size(out / "clip.mp4"), 2u * 320 * 240 * 4);
+  const std::vector<uint8_t> kept = readFile(out / ".clip.mp4.partial-1");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "not ours");
+}
+
+// An encoder that reads twenty frames of video before any audio (as ffmpeg
+// does while its video encoder holds frames back) at one frame a second:
+// far more audio than a pipe holds must wait without blocking the video.
+TEST_F(FakeEncoder, AudioWaitsWhileTheEncoderWantsVideo) {
+  tool("ffmpeg", std::string(kOutput) + "head -c " + std::to_string(20 * 320 * 240 * 4) +
+                     " >\"$out\"; cat <&3 >/dev/null & cat >>\"$out\"; wait");
+  tool("ffprobe", "echo video");
+  const StopAfter watchdog(30000);  // a capture that hangs is ended here, and fails
+  std::string error;
+  EXPECT_TRUE(capture(24, &error, 44000)) << error;
+  EXPECT_EQ(fs::file_size(out / "clip.mp4"), 24u * 320 * 240 * 4);
+}
+
+// A stop while an encoder takes nothing and ignores SIGTERM: the capture
+// gives up, the encoder and its children are killed within the grace time.
+TEST_F(FakeEncoder, AStalledEncoderIsKilledOnStop) {
+  tool("ffmpeg", "echo $$ > " + (bin / "pid") + "; trap '' TERM; sleep 60");
+  const StopAfter stopper(300);
+  const auto started = std::chrono::steady_clock::now();
+  std::string error;
+  EXPECT_FALSE(capture(40, &error));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, std::chrono::milliseconds(EncoderProcess::kGraceMs + 2000));
+  const pid_t pid = std::stoi(readText(bin / "pid"));
+  // SIGKILL takes a moment to end the others in the group.
+  for (int i = 0; i < 100 && liveProcessesInGroup(pid) > 0; ++i) ::usleep(10000);
+  EXPECT_EQ(liveProcessesInGroup(pid), 0);
+  EXPECT_TRUE(out.entries().empty());
 }
 
 }  // namespace

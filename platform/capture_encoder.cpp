@@ -1,0 +1,272 @@
+#include "platform/capture_encoder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/stop_signals.h"
+
+extern char** environ;
+
+namespace {
+
+// How often a wait looks at the stop flag and the helper's state.
+constexpr int kPollMs = 50;
+
+void closeFd(int* fd) {
+  if (*fd >= 0) ::close(*fd);
+  *fd = -1;
+}
+
+// One non-blocking write: false when the reader is gone (or any error but
+// a full pipe).
+bool writeSome(int fd, const uint8_t** data, size_t* left) {
+  const ssize_t n = ::write(fd, *data, *left);
+  if (n > 0) {
+    *data += n;
+    *left -= static_cast<size_t>(n);
+    return true;
+  }
+  return n < 0 && (errno == EAGAIN || errno == EINTR);
+}
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+pid_t spawnHelper(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::pair<int, int>>& fds, std::string* error) {
+  std::vector<std::string> all = args;
+  all.insert(all.begin(), program);
+  std::vector<char*> argv;
+  for (auto& s : all) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  // Each source first moves above every target, so that no dup2 replaces
+  // a source still to be copied, and none is its own target (which would
+  // keep its close-on-exec flag).
+  std::vector<int> sources;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (const auto& [from, to] : fds) {
+    sources.push_back(::fcntl(from, F_DUPFD_CLOEXEC, 10));
+    posix_spawn_file_actions_adddup2(&actions, sources.back(), to);
+  }
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setpgroup(&attr, 0);
+  sigset_t all_signals, none;
+  sigfillset(&all_signals);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all_signals);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
+                                      POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  for (const int fd : sources) {
+    if (fd >= 0) ::close(fd);
+  }
+  if (std::find(sources.begin(), sources.end(), -1) != sources.end()) {
+    *error = "cannot pass descriptors to " + program + ": " + std::strerror(errno);
+    if (spawned == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    return -1;
+  }
+  if (spawned != 0) {
+    *error = "cannot start " + program + ": " + std::strerror(spawned);
+    return -1;
+  }
+  return pid;
+}
+
+int waitHelper(pid_t pid, const volatile std::sig_atomic_t& stop, int timeoutMs, int graceMs) {
+  const int64_t start = nowMs();
+  int64_t killAt = -1;  // when SIGKILL follows the SIGTERM
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0 && errno != EINTR) return -1;
+    const int64_t now = nowMs();
+    if (killAt < 0 && (stop || (timeoutMs >= 0 && now - start >= timeoutMs))) {
+      ::kill(-pid, SIGTERM);
+      ::kill(-pid, SIGCONT);
+      killAt = now + graceMs;
+    }
+    if (killAt >= 0 && now >= killAt) {
+      ::kill(-pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return status;
+    }
+    ::usleep(kPollMs * 1000 / 5);
+  }
+}
+
+int runHelper(const std::string& program, const std::vector<std::string>& args,
+              std::vector<std::pair<int, int>> fds, const volatile std::sig_atomic_t& stop,
+              int timeoutMs, std::string* output) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  fds.push_back({out[1], 1});
+  if (null >= 0) fds.push_back({null, 2});
+  std::string error;
+  const pid_t pid = spawnHelper(program, args, fds, &error);
+  ::close(out[1]);
+  if (null >= 0) ::close(null);
+  if (pid < 0) {
+    ::close(out[0]);
+    return -1;
+  }
+  output->clear();
+  const int64_t deadline = nowMs() + timeoutMs;
+  for (;;) {
+    pollfd p = {out[0], POLLIN, 0};
+    if (stop || nowMs() >= deadline) break;
+    if (::poll(&p, 1, kPollMs) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (output->size() < (size_t{1} << 20)) output->append(buffer, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  return waitHelper(pid, stop, std::max<int64_t>(0, deadline - nowMs()), kPollMs * 20);
+}
+
+std::string describeExit(int status) {
+  if (status == -1) return "lost";
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("killed by ") + signalName(WTERMSIG(status));
+  return "stopped";
+}
+
+bool EncoderProcess::start(const std::string& program, const std::vector<std::string>& args,
+                           int directoryFd, std::string* error) {
+  end();
+  // A dead encoder shows as a failed write (EPIPE), not as a signal that
+  // ends this process; a stop-signal handler, if installed, stays.
+  struct sigaction pipeAction;
+  if (::sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_DFL) {
+    ::signal(SIGPIPE, SIG_IGN);
+  }
+  int video[2], audio[2];
+  if (::pipe2(video, O_CLOEXEC) != 0) {
+    *error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  if (::pipe2(audio, O_CLOEXEC) != 0) {
+    *error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    ::close(video[0]);
+    ::close(video[1]);
+    return false;
+  }
+  // Room for a few frames and a second of audio while the encoder opens
+  // its inputs one after the other.
+  ::fcntl(audio[1], F_SETPIPE_SZ, 1 << 20);
+  ::fcntl(video[1], F_SETPIPE_SZ, 1 << 20);
+  pid_ = spawnHelper(program, args, {{video[0], 0}, {audio[0], 3}, {directoryFd, kDirectoryFd}},
+                     error);
+  ::close(video[0]);
+  ::close(audio[0]);
+  videoFd_ = video[1];
+  audioFd_ = audio[1];
+  ::fcntl(videoFd_, F_SETFL, O_NONBLOCK);
+  ::fcntl(audioFd_, F_SETFL, O_NONBLOCK);
+  broken_ = stopped_ = false;
+  audio_.clear();
+  audioHead_ = 0;
+  if (pid_ < 0) {
+    closePipes();
+    return false;
+  }
+  return true;
+}
+
+bool EncoderProcess::pump(const uint8_t* video, size_t videoBytes, size_t audioLeft) {
+  while (!broken_ && !stopped_) {
+    size_t queued = audio_.size() - audioHead_;
+    if (videoBytes > 0 && !writeSome(videoFd_, &video, &videoBytes)) broken_ = true;
+    if (queued > 0) {
+      const uint8_t* from = audio_.data() + audioHead_;
+      if (!writeSome(audioFd_, &from, &queued)) broken_ = true;
+      audioHead_ = audio_.size() - queued;
+    }
+    if (audioHead_ == audio_.size() || audioHead_ > (size_t{1} << 20)) {
+      audio_.erase(audio_.begin(), audio_.begin() + static_cast<ptrdiff_t>(audioHead_));
+      audioHead_ = 0;
+    }
+    if (broken_) break;
+    if (videoBytes == 0 && queued <= audioLeft) return true;
+    if (stop_) {
+      stopped_ = true;
+      break;
+    }
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (videoBytes > 0) fds[count++] = {videoFd_, POLLOUT, 0};
+    if (queued > 0) fds[count++] = {audioFd_, POLLOUT, 0};
+    // A signal interrupts the wait (EINTR) on the thread that took it;
+    // the timeout covers a signal taken by another thread.
+    ::poll(fds, count, kPollMs);
+  }
+  return false;
+}
+
+bool EncoderProcess::writeVideo(const void* data, size_t bytes) {
+  if (videoFd_ < 0) return false;
+  return pump(static_cast<const uint8_t*>(data), bytes, kAudioQueueBytes);
+}
+
+bool EncoderProcess::writeAudio(const void* data, size_t bytes) {
+  if (audioFd_ < 0 || broken_ || stopped_) return false;
+  const auto* p = static_cast<const uint8_t*>(data);
+  audio_.insert(audio_.end(), p, p + bytes);
+  return pump(nullptr, 0, kAudioQueueBytes);
+}
+
+int EncoderProcess::finish() {
+  if (pid_ < 0) return -1;
+  // The end of the video first: the encoder then reads the audio to its end.
+  closeFd(&videoFd_);
+  if (audioFd_ >= 0) pump(nullptr, 0, 0);
+  closePipes();
+  const int status = waitHelper(pid_, stop_, -1, kGraceMs);
+  pid_ = -1;
+  if (stop_) {
+    stopped_ = true;
+    return -1;
+  }
+  return status;
+}
+
+void EncoderProcess::end() {
+  closePipes();
+  if (pid_ < 0) return;
+  static const volatile std::sig_atomic_t kNow = 1;
+  waitHelper(pid_, kNow, 0, kGraceMs);
+  pid_ = -1;
+}
+
+void EncoderProcess::closePipes() {
+  closeFd(&videoFd_);
+  closeFd(&audioFd_);
+}

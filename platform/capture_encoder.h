@@ -1,0 +1,91 @@
+// The encoder process of a video capture and the plumbing to run a helper
+// program: started from an argument vector (never through a shell), in its
+// own process group (Ctrl-C reaches only this program, which then ends the
+// helper itself), with the default signal dispositions.
+//
+// The encoder reads raw video on its fd 0 and raw audio on its fd 3. The
+// two are written so that neither can block the other: the pipes are
+// non-blocking, audio waits in a queue while the encoder still wants video
+// (it holds back frames, at a low frame rate many seconds of sound), and
+// every wait polls both pipes and looks at the stop flag, so a stalled
+// encoder never hangs the program.
+#pragma once
+
+#include <sys/types.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Starts `program` with `args` (after the program's name); `fds` maps this
+// process's descriptors onto the child's (from, to). Its pid, or -1 with a
+// message.
+pid_t spawnHelper(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::pair<int, int>>& fds, std::string* error);
+
+// Waits for `pid` to exit. On `stop`, or when `timeoutMs` (>= 0) passes,
+// ends its process group: SIGTERM (and SIGCONT, for a stopped one), then
+// SIGKILL after `graceMs`. The wait status, as waitpid gives it; -1 when
+// there was nothing to wait for.
+int waitHelper(pid_t pid, const volatile std::sig_atomic_t& stop, int timeoutMs, int graceMs);
+
+// Runs a helper to its end with `fds` mapped as for spawnHelper, its
+// standard output collected into `output`, its standard error discarded;
+// ended as by waitHelper after `timeoutMs`. The wait status (-1 when it
+// could not be started).
+int runHelper(const std::string& program, const std::vector<std::string>& args,
+              std::vector<std::pair<int, int>> fds, const volatile std::sig_atomic_t& stop,
+              int timeoutMs, std::string* output);
+
+// "exit status 3", "killed by SIGKILL", ... for a wait status.
+std::string describeExit(int status);
+
+class EncoderProcess {
+ public:
+  // The encoder's descriptor for the directory its output goes into.
+  static constexpr int kDirectoryFd = 4;
+  // How long an encoder may take to exit once asked to stop.
+  static constexpr int kGraceMs = 3000;
+  // The most audio held back for an encoder that wants video first (three
+  // minutes at 44 kHz).
+  static constexpr size_t kAudioQueueBytes = size_t{32} << 20;
+
+  // `stop` (set from a signal handler) abandons any write or wait.
+  explicit EncoderProcess(const volatile std::sig_atomic_t& stop) : stop_(stop) {}
+  EncoderProcess(const EncoderProcess&) = delete;
+  EncoderProcess& operator=(const EncoderProcess&) = delete;
+  ~EncoderProcess() { end(); }
+
+  // Starts `program` with `args`; `directoryFd` becomes its kDirectoryFd.
+  bool start(const std::string& program, const std::vector<std::string>& args, int directoryFd,
+             std::string* error);
+  // Each false once the encoder stopped taking data or a stop was asked for.
+  bool writeVideo(const void* data, size_t bytes);
+  bool writeAudio(const void* data, size_t bytes);
+  // Hands over the queued audio, closes both pipes and waits for the
+  // encoder to exit. The wait status; -1 when none was running or the
+  // stop flag ended the wait (the encoder is then gone too).
+  int finish();
+  // Ends a running encoder (SIGTERM, SIGKILL after kGraceMs).
+  void end();
+
+  bool broken() const { return broken_; }
+  bool stopped() const { return stopped_; }
+
+ private:
+  // Writes `video` and the queued audio until at most `audioLeft` bytes
+  // of audio are left queued.
+  bool pump(const uint8_t* video, size_t videoBytes, size_t audioLeft);
+  void closePipes();
+
+  const volatile std::sig_atomic_t& stop_;
+  pid_t pid_ = -1;
+  int videoFd_ = -1;
+  int audioFd_ = -1;
+  std::vector<uint8_t> audio_;  // queued audio from audioHead_ on
+  size_t audioHead_ = 0;
+  bool broken_ = false;
+  bool stopped_ = false;
+};
