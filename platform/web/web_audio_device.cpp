@@ -2,7 +2,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <functional>
 
 // The sound state lives on the page's status object (window.lumvora), so
@@ -109,14 +108,14 @@ bool WebAudioDevice::open(int32_t sampleRate) {
   if (sampleRate <= 0) return false;
   soundPrepare(sampleRate);
   open_ = soundOpen(sampleRate) != 0;
-  rate_ = sampleRate;
+  published_ = SteppedPosition(static_cast<uint64_t>(sampleRate / 200) * 4);  // 5 ms
   return open_;
 }
 
 void WebAudioDevice::play(const int16_t* ring, uint32_t frames) {
   if (!open_) return;
   ring_ = frames > 0 ? ring : nullptr;
-  published_ = 0;
+  published_.restart();
   soundPlay(ring_, ring_ ? static_cast<int>(frames) : 0);
 }
 
@@ -137,11 +136,8 @@ uint64_t WebAudioDevice::heardBytes() const {
 
 void WebAudioDevice::catchUp(const std::function<void()>& poll) {
   if (!ring_) return;
-  const uint64_t heard = heardBytes();
-  const uint64_t step = static_cast<uint64_t>(rate_ / 200) * 4;  // 5 ms of frames
-  while (published_ < heard) {
-    published_ = std::min(heard, published_ + step);
-    soundPublish(static_cast<double>(published_ / 4));
+  published_.catchUp(heardBytes(), [&] {
+    soundPublish(static_cast<double>(published_.bytes() / 4));
     poll();
-  }
+  });
 }

@@ -4,8 +4,8 @@
 //
 // There is no stream thread in the page: the frame callback brings the
 // published position (what positionBytes reports and the stream polls) up
-// to the position really heard, in small steps with a stream poll after
-// each, as a thread polling every few milliseconds would have seen it.
+// to the position really heard, in 5 ms steps with a stream poll after
+// each (SteppedPosition).
 // The processor never plays more than half a ring past the published
 // position, so a page that stops calling back (a hidden tab) goes quiet
 // instead of replaying old blocks, and picks up where it stopped.
@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "platform/audio_device.h"
+#include "platform/stepped_position.h"
 
 class WebAudioDevice : public AudioDevice {
  public:
@@ -26,20 +27,19 @@ class WebAudioDevice : public AudioDevice {
 
   bool open(int32_t sampleRate) override;
   void play(const int16_t* ring, uint32_t frames) override;
-  uint64_t positionBytes() const override { return published_; }
+  uint64_t positionBytes() const override { return published_.bytes(); }
   void reset() override;
   void close() override;
 
   bool playing() const { return ring_ != nullptr; }
   // Bytes since play that the listener has heard, from the context's clock.
   uint64_t heardBytes() const;
-  // Moves the published position up to the heard one in steps of 5 ms,
-  // calling `poll` (one stream poll) after each step.
+  // Moves the published position up to the heard one in 5 ms steps,
+  // calling `poll` (one stream poll) after each.
   void catchUp(const std::function<void()>& poll);
 
  private:
   bool open_ = false;
-  int32_t rate_ = 0;
   const int16_t* ring_ = nullptr;
-  uint64_t published_ = 0;
+  SteppedPosition published_{1};
 };
