@@ -127,6 +127,18 @@ void StagedOutput::discard() {
   }
 }
 
+bool writeFileStaged(const std::string& target, const std::function<bool(const char*)>& write,
+                     std::string* error) {
+  StagedOutput staged;
+  if (!staged.create(target, error)) return false;
+  errno = 0;
+  if (!write(staged.path().c_str())) {
+    *error = "cannot write '" + target + "'" + (errno ? ": " + reason() : std::string());
+    return false;
+  }
+  return staged.commit(StagedOutput::kReplace, error);
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,13 @@ class StagedOutput {
   int dirFd_ = -1;
   uint64_t device_ = 0, inode_ = 0;  // of the private directory
 };
+
+// One file written whole at `target` through a StagedOutput: `write` makes
+// it at the staged path it is given, then it replaces whatever has the
+// target's name. A symbolic link planted there is replaced, never written
+// through. False with a one-line message; nothing is left behind then.
+bool writeFileStaged(const std::string& target, const std::function<bool(const char*)>& write,
+                     std::string* error);
 
 // True when `a` and `b` name the same file (device and inode, following
 // symbolic links); false when either does not exist. An output that is its

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/png_writer.h"
+#include "platform/safe_files.h"
 #include "scenes/loader_scene.h"
 #include "shell/frame_buffers.h"
 
@@ -50,8 +51,15 @@ bool exportStills(const char* outDir) {
 
   for (int i = 0; i < kStillCount; ++i) {
     const std::string path = std::string(outDir) + "/still" + std::to_string(i) + ".png";
-    if (!writePngRgb(path.c_str(), gStills[i], kFrameWidth, kFrameHeight, kFrameWidth)) {
-      std::fprintf(stderr, "lumvora: cannot write '%s'\n", path.c_str());
+    std::string error;
+    const bool written = writeFileStaged(
+        path,
+        [i](const char* staged) {
+          return writePngRgb(staged, gStills[i], kFrameWidth, kFrameHeight, kFrameWidth);
+        },
+        &error);
+    if (!written) {
+      std::fprintf(stderr, "lumvora: %s\n", error.c_str());
       return false;
     }
   }

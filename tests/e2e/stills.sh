@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# --stills writes the loader's five pictures without any display, and
-# refuses a folder that does not exist with one line and exit code 1.
+# --stills writes the loader's five pictures without any display, replacing
+# whatever has their names (a planted symbolic link too, never writing
+# through it), and refuses a folder that does not exist with one line and
+# exit code 1.
 #   stills.sh LUMVORA
 set -uo pipefail
 lumvora=$1
@@ -13,7 +15,15 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$lumvora" --stills "$dir/out" 2>/dev/null
 [ -z "$(ls -A "$dir")" ] || fail "something was left behind: $(ls -A "$dir")"
 
 mkdir "$dir/out"
+# Links planted at two of the names are replaced, not written through.
+echo precious >"$dir/victim"
+ln -s ../victim "$dir/out/still1.png"
+ln -s ../nowhere "$dir/out/still3.png"
 env -u DISPLAY -u WAYLAND_DISPLAY "$lumvora" --stills "$dir/out" || fail "exit code $?"
+[ "$(cat "$dir/victim")" = precious ] || fail "a planted link was written through"
+[ ! -e "$dir/nowhere" ] || fail "a dangling link's target was created"
+[ -z "$(find "$dir/out" -type l)" ] || fail "a planted link is still there"
+[ "$(ls -A "$dir/out" | wc -l)" = 5 ] || fail "more than the stills in the folder: $(ls -A "$dir/out")"
 for k in 0 1 2 3 4; do
   f="$dir/out/still$k.png"
   [ -s "$f" ] || fail "still$k.png missing"

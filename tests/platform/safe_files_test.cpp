@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,6 +133,62 @@ TEST(StagedOutput, ASwappedDirectoryNameRedirectsNothing) {
   EXPECT_EQ(readText(dir / "out.txt"), "new");
   EXPECT_TRUE(fs::is_empty(dir / "victim"));
   EXPECT_TRUE(fs::is_symlink(dir / staging));  // not ours: left alone
+}
+
+// Whatever holds the target's name (nothing, a file, a link to a file
+// outside, a dangling link) is replaced by the new file; what a link points
+// at is never written or created. A failed write leaves the directory as it
+// was, with the reason.
+TEST(WriteFileStaged, ReplacesTheNameNeverWritesThroughALink) {
+  struct Case {
+    const char* name;
+    const char* link;  // the target is made a link to this, else a file when `old`
+    const char* old;
+    bool writes;
+  } cases[] = {
+      {"new name", nullptr, nullptr, true},
+      {"existing file", nullptr, "old", true},
+      {"link to a file outside", "victim", nullptr, true},
+      {"dangling link", "nowhere", nullptr, true},
+      {"failed write over a link", "victim", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "out").c_str(), 0755), 0);
+    writeText(dir / "victim", "precious");
+    const std::string target = dir / "out/still0.png";
+    if (c.link) {
+      ASSERT_EQ(::symlink((dir / c.link).c_str(), target.c_str()), 0);
+    }
+    if (c.old) writeText(target, c.old);
+    std::string error;
+    const bool written = writeFileStaged(
+        target,
+        [&](const char* path) {
+          if (!c.writes) {
+            errno = ENOSPC;
+            return false;
+          }
+          writeText(path, "picture");
+          return true;
+        },
+        &error);
+    EXPECT_EQ(written, c.writes) << error;
+    EXPECT_EQ(readText(dir / "victim"), "precious");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"out", "victim"}));
+    EXPECT_EQ(fs::directory_iterator(dir / "out")->path().filename(), "still0.png")
+        << "one entry, nothing staged left";
+    if (c.writes) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+      EXPECT_EQ(readText(target), "picture");
+    } else {
+      EXPECT_NE(error.find(target), std::string::npos) << error;
+      EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target)));
+    }
+  }
 }
 
 TEST(SameFile, ComparesDeviceAndInode) {

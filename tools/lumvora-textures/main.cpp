@@ -1,12 +1,28 @@
 // lumvora-textures OUTDIR: generates the nineteen textures and writes
 // textureNN.png, heightNN.png and sheet.png (all textures, numbered).
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/command_line.h"
 #include "platform/png_writer.h"
+#include "platform/safe_files.h"
 #include "texgen/texture_generator.h"
 #include "tools/lumvora-textures/contact_sheet.h"
+
+namespace {
+
+// One picture written whole into the output directory; false after the
+// message.
+bool writePicture(const std::string& dir, const std::string& name,
+                  const std::function<bool(const char*)>& write) {
+  std::string error;
+  if (writeFileStaged(dir + "/" + name, write, &error)) return true;
+  std::fprintf(stderr, "lumvora-textures: %s\n", error.c_str());
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CommandLine cli("lumvora-textures", "[options] OUTDIR",
@@ -24,20 +40,22 @@ int main(int argc, char** argv) {
       return 1;
     }
     char name[32];
-    std::snprintf(name, sizeof name, "/texture%02d.png", k);
-    const bool colourWritten = writePngRgb((dir + name).c_str(), g.texture(), 256, 256, 256);
-    std::snprintf(name, sizeof name, "/height%02d.png", k);
-    const bool heightWritten = writePngGrey((dir + name).c_str(), g.heightMap(), 256, 256, 256);
-    if (!colourWritten || !heightWritten) {
-      std::fprintf(stderr, "cannot write into %s\n", dir.c_str());
+    std::snprintf(name, sizeof name, "texture%02d.png", k);
+    if (!writePicture(dir, name, [&](const char* path) {
+          return writePngRgb(path, g.texture(), 256, 256, 256);
+        })) {
+      return 1;
+    }
+    std::snprintf(name, sizeof name, "height%02d.png", k);
+    if (!writePicture(dir, name, [&](const char* path) {
+          return writePngGrey(path, g.heightMap(), 256, 256, 256);
+        })) {
       return 1;
     }
     placeTile(sheet, k - 1, g.texture(), k);
   }
-  if (!writePngRgb((dir + "/sheet.png").c_str(), sheet.pixels.data(), sheet.width, sheet.height,
-                   sheet.width)) {
-    std::fprintf(stderr, "cannot write into %s\n", dir.c_str());
-    return 1;
-  }
-  return 0;
+  const bool sheetWritten = writePicture(dir, "sheet.png", [&](const char* path) {
+    return writePngRgb(path, sheet.pixels.data(), sheet.width, sheet.height, sheet.width);
+  });
+  return sheetWritten ? 0 : 1;
 }
