@@ -7,6 +7,10 @@
 
 namespace {
 
+// libpng's limit on either side; checked before the enlarged size is
+// computed, so that no scale can overflow it.
+constexpr int kMaxSide = 1000000;
+
 // Row source: fills one output row of `bytesPerPixel` * outWidth bytes.
 template <typename FillRow>
 bool writePng(const char* path, int outWidth, int outHeight, int colorType, int level,
@@ -49,6 +53,7 @@ bool writePng(const char* path, int outWidth, int outHeight, int colorType, int 
 bool writePngRgb(const char* path, const uint32_t* pixels, int width, int height, int stride,
                  int scale, int level) {
   if (scale < 1 || width <= 0 || height <= 0) return false;
+  if (width > kMaxSide / scale || height > kMaxSide / scale) return false;
   return writePng(path, width * scale, height * scale, PNG_COLOR_TYPE_RGB, level,
                   [&](int y, uint8_t* out) {
                     const uint32_t* src = pixels + static_cast<size_t>(y / scale) * stride;
