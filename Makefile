@@ -1,30 +1,53 @@
 # The two commands of the README:
 #   make run   set up, build (Release) and play the presentation
 #   make test  set up, build and run the whole test suite
-# Everything else here serves those two.
+# and around them: make install [PREFIX=...], make deb.
 
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
 ARGS    ?=
 PORT    ?= 8000
+PREFIX  ?= /usr/local
+RELEASE  = $(BUILD)/release
 CTEST    = ctest --output-on-failure -j $(JOBS) --timeout 900
 
-.PHONY: run test bootstrap release asan tsan test-release test-asan test-tsan web serve-web clean
+# A build's pipe through sed must still fail when the build does.
+SHELL       := /bin/bash
+.SHELLFLAGS := -o pipefail -c
 
-run: release
-	$(BUILD)/release/app/lumvora $(ARGS)
+.PHONY: run test bootstrap release install deb asan tsan test-release test-asan test-tsan web serve-web clean
+
+# Only what lumvora needs, with the per-target "Built target" lines left out
+# so that an up-to-date tree prints nothing.
+run: bootstrap $(RELEASE)/CMakeCache.txt
+	@cmake --build $(RELEASE) --target lumvora -j $(JOBS) -- --no-print-directory | sed -E '/^\[ *[0-9]+%\] Built target /d'
+	@$(RELEASE)/app/lumvora $(ARGS)
 
 test: test-release test-asan test-tsan
 
 bootstrap:
 	@bash tools/bootstrap.sh
 
-release: bootstrap
-	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD)/release -j $(JOBS)
+# Configured once, in one line; later builds re-run CMake themselves when a
+# CMakeLists.txt changes.
+$(RELEASE)/CMakeCache.txt:
+	@echo "Configuring $(RELEASE) (log: $(RELEASE)/configure.log)"
+	@mkdir -p $(RELEASE)
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >$(RELEASE)/configure.log 2>&1 || \
+	  { cat $(RELEASE)/configure.log; rm -f $@; exit 1; }
+
+release: bootstrap $(RELEASE)/CMakeCache.txt
+	cmake --build $(RELEASE) -j $(JOBS)
 
 test-release: release
-	cd $(BUILD)/release && $(CTEST)
+	cd $(RELEASE) && $(CTEST)
+
+install: release
+	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# The Debian package, its library dependencies found by dpkg-shlibdeps.
+deb: release
+	cd $(RELEASE) && cpack -G DEB
 
 # Address and undefined-behaviour sanitizers over the unit tests and one
 # short capture checked for leaks at exit; the long end-to-end runs stay in

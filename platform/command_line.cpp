@@ -264,7 +264,7 @@ int CommandLine::fail(const std::string& message) const {
 
 int CommandLine::usageError() const {
   for (size_t i = 0; i < usage_.size(); ++i) {
-    std::fprintf(err, "%s %s\n", i == 0 ? "usage:" : "      ", usage_[i].c_str());
+    std::fprintf(err, "%s%s\n", i == 0 ? "Usage: " : "  or:  ", usage_[i].c_str());
   }
   std::fprintf(err, "See '%s --help'.\n", program_.c_str());
   return 2;
@@ -272,9 +272,12 @@ int CommandLine::usageError() const {
 
 std::string CommandLine::help() const {
   std::string text;
-  for (size_t i = 0; i < usage_.size(); ++i) text += (i == 0 ? "usage: " : "       ") + usage_[i] + "\n";
-  if (!about_.empty()) text += wrapped(about_, 0) + "\n";
-  text += "\n";
+  for (size_t i = 0; i < usage_.size(); ++i) {
+    text += i == 0 ? "Usage: " : "  or:  ";
+    text += usage_[i] + '\n';
+  }
+  if (!about_.empty()) text += '\n' + wrapped(about_, 0) + '\n';
+  text += "\nOptions:\n";
   for (const Option& o : options_) {
     std::string left = "  " + (o.name == "--help" ? "-h, " : std::string()) + o.name;
     if (!o.arg.empty()) left += " " + o.arg;

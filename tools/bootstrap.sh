@@ -12,6 +12,7 @@ packages=(
   ffmpeg openmpt123 xmp
   python3 procps
   emscripten node-acorn chromium python3-websocket
+  help2man man-db desktop-file-utils bash-completion dpkg-dev file
 )
 
 missing=()
@@ -22,9 +23,12 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+# One line while it works; apt's own output only when it fails.
+echo "bootstrap: installing ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+{ $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
+  >"$log" 2>&1 || { cat "$log" >&2; exit 1; }

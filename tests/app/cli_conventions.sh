@@ -39,14 +39,14 @@ check() {
 
 for program in "$@"; do
   name=$(basename "$program")
-  check "$program" 0 out "^usage: $name " --help
-  check "$program" 0 out "^usage: $name " -h
+  check "$program" 0 out "^Usage: $name " --help
+  check "$program" 0 out "^Usage: $name " -h
   check "$program" 0 out "^$name [0-9]+\.[0-9]+\.[0-9]+" --version
   check "$program" 2 err "^$name: unknown option '--no-such-option'" --no-such-option
   check "$program" 2 err "^$name: unknown option '-q'" -q
   check "$program" 2 err "^$name: " -
   # lumvora with no arguments plays; every other program needs some.
-  [ "$name" = lumvora ] || check "$program" 2 err "^usage: $name "
+  [ "$name" = lumvora ] || check "$program" 2 err "^Usage: $name "
 done
 [ "$failures" -eq 0 ] && echo "all $# programs follow the convention"
 [ "$failures" -eq 0 ]

@@ -74,7 +74,7 @@ TEST(CommandLine, NumbersOutsideTheirRangeNameIt) {
 TEST(CommandLine, HelpAlignsAndWrapsWithinTheLine) {
   Tool t;
   const std::string help = t.cli.help();
-  EXPECT_EQ(help.rfind("usage: tool [options] FILE...\nDoes things.\n\n", 0), 0u) << help;
+  EXPECT_EQ(help.rfind("Usage: tool [options] FILE...\n\nDoes things.\n\nOptions:\n", 0), 0u) << help;
   EXPECT_NE(help.find("  --seconds S         how long (0.5..10)\n"), std::string::npos) << help;
   EXPECT_NE(help.find("  --out FILE          where the result goes, a long help text that has to wrap\n"
                       "                      onto a second line\n"),
