@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "tools/songgen/arranger.h"
 #include "tools/songgen/xm_writer.h"
 
@@ -43,10 +44,13 @@ std::string imageSource(const std::vector<uint8_t>& xm) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: lumvora-songgen OUT.xm OUT.cpp\n");
-    return 2;
-  }
+  CommandLine cli("lumvora-songgen", "[options] OUT.xm OUT.cpp",
+                  "Writes the presentation's song as an XM file and as the C++ definition of "
+                  "the embedded module image.");
+  if (!cli.parse(argc, argv)) return cli.exitStatus();
+  if (cli.operands().size() != 2) return cli.usageError();
+  const std::string& xmPath = cli.operands()[0];
+  const std::string& sourcePath = cli.operands()[1];
   XmModule song;
   std::string error;
   if (!arrangeSong(song, error)) {
@@ -55,5 +59,8 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> xm = writeXm(song);
   std::string src = imageSource(xm);
-  return writeFile(argv[1], xm.data(), xm.size()) && writeFile(argv[2], src.data(), src.size()) ? 0 : 1;
+  return writeFile(xmPath.c_str(), xm.data(), xm.size()) &&
+                 writeFile(sourcePath.c_str(), src.data(), src.size())
+             ? 0
+             : 1;
 }
