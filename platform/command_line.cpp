@@ -264,7 +264,7 @@ int CommandLine::fail(const std::string& message) const {
 
 int CommandLine::usageError() const {
   for (size_t i = 0; i < usage_.size(); ++i) {
-    std::fprintf(err, "%s%s\n", i == 0 ? "Usage: " : "  or:  ", usage_[i].c_str());
+    std::fprintf(err, "%s%s\n", i == 0 ? "usage: " : "   or: ", usage_[i].c_str());
   }
   std::fprintf(err, "See '%s --help'.\n", program_.c_str());
   return 2;

@@ -46,7 +46,7 @@ for program in "$@"; do
   check "$program" 2 err "^$name: unknown option '-q'" -q
   check "$program" 2 err "^$name: " -
   # lumvora with no arguments plays; every other program needs some.
-  [ "$name" = lumvora ] || check "$program" 2 err "^Usage: $name "
+  [ "$name" = lumvora ] || check "$program" 2 err "^usage: $name "
 done
 [ "$failures" -eq 0 ] && echo "all $# programs follow the convention"
 [ "$failures" -eq 0 ]

@@ -63,7 +63,7 @@ TEST_F(LumvoraXmCli, RejectionsAreOneLineNamingTheFile) {
       {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --rate 44100.5", "--rate: '44100.5' is not a whole number in 8000..192000", 2},
       {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --speed 2", "unknown option '--speed'", 2},
       {"info '" + path("rows.xm") + "' --rate 8000", "option --rate applies to render only", 2},
-      {"render '" + path("rows.xm") + "'", "Usage:", 2},
+      {"render '" + path("rows.xm") + "'", "usage:", 2},
       {"frobnicate '" + path("rows.xm") + "'", "unknown command 'frobnicate'", 2},
   };
   for (const Case& c : cases) {
