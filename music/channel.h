@@ -41,6 +41,7 @@ struct Channel {
   uint8_t keyOff = 0;
   uint8_t instrument = 0;  // 0-based
   uint8_t realNote = 0;
+  int8_t finetune = 0;  // of the note playing: the sample's, or set by E5x with the note
   int32_t notePeriod = 0;
   int32_t sampleOffsetMemory = 0;
   uint8_t portaDownMemory = 0;

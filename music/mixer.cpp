@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr float kInv255 = 1.0f / 255.0f;
 constexpr float kFractionScale = 1.0f / 2147483648.0f;  // 2^-31
 
 uint64_t toFixed(uint32_t integer, uint32_t fraction) { return uint64_t(integer) << 32 | fraction; }
@@ -73,27 +72,19 @@ uint64_t mixRamped(const int16_t* data, uint64_t position, int64_t step, float* 
   return position;
 }
 
-uint8_t gainToByte(float gain) {
-  long v = std::lround(gain * 255.0f);
-  return uint8_t(std::clamp(v, 0L, 255L));
-}
-
-// Gain change per frame of a ramp from `current` to `target`.
-float rampStep(uint8_t target, uint8_t current, const OutputSettings& settings) {
-  return float(int32_t(target) - int32_t(current)) * kInv255 * settings.rampInverse;
-}
-
 // Starts a ramp towards changed target gains; keeps a running ramp whose
 // targets still hold.
 void updateRamp(Voice& v, const OutputSettings& settings) {
-  if (v.rampFramesLeft > 0 && v.leftVolume == v.rampTargetLeft && v.rightVolume == v.rampTargetRight)
+  if (v.rampFramesLeft > 0 && v.leftGain == v.rampTargetLeft && v.rightGain == v.rampTargetRight)
     return;
-  v.rampTargetLeft = v.leftVolume;
-  v.rampTargetRight = v.rightVolume;
-  v.rampStepLeft = rampStep(v.leftVolume, v.currentLeft, settings);
-  v.rampStepRight = rampStep(v.rightVolume, v.currentRight, settings);
-  bool ramp = v.leftVolume != v.currentLeft || v.rightVolume != v.currentRight;
-  v.rampFramesLeft = ramp ? settings.rampLength : 0;
+  float inverse = v.crossfade ? settings.crossfadeInverse : settings.rampInverse;
+  v.rampTargetLeft = v.leftGain;
+  v.rampTargetRight = v.rightGain;
+  v.rampStepLeft = (v.leftGain - v.currentLeft) * inverse;
+  v.rampStepRight = (v.rightGain - v.currentRight) * inverse;
+  bool ramp = v.leftGain != v.currentLeft || v.rightGain != v.currentRight;
+  v.rampFramesLeft = ramp ? (v.crossfade ? settings.crossfadeLength : settings.rampLength) : 0;
+  v.crossfade = false;
 }
 
 // Moves a position that has left the loop back into it. False when the
@@ -106,15 +97,19 @@ bool wrapAtBoundary(Voice& v, const Sample& s, uint64_t& position) {
   if (s.loopMode == 2) {
     if (p >= end) p -= ((p - end) / length + 1) * length;
   } else if (s.loopMode == 4) {
-    // Mirror at the boundary crossed, and again while still outside.
-    while (p >= end || p < start) {
-      if (p >= end) {
-        p = 2 * end - p - 1;
-        v.playDirection = 2;
-      } else {
-        p = 2 * start - p - 1;
-        v.playDirection = 1;
-      }
+    // Unfolded, a ping-pong loop is a forward walk over twice its length:
+    // the first half plays forwards, the second mirrored (2^-32 inside the
+    // end, so the turning frame does not play twice). Folding the walk is
+    // one division however far past the boundary the position has gone.
+    int64_t walk = v.playDirection == 2 ? 2 * length - 1 - (p - start) : p - start;
+    walk %= 2 * length;
+    if (walk < 0) walk += 2 * length;
+    if (walk < length) {
+      p = start + walk;
+      v.playDirection = 1;
+    } else {
+      p = start + 2 * length - 1 - walk;
+      v.playDirection = 2;
     }
   } else {
     resetVoice(v);
@@ -145,21 +140,25 @@ void mixVoice(Voice& v, const OutputSettings& settings, float* out, int32_t coun
     int64_t signedStep = v.playDirection == 2 ? -int64_t(step) : int64_t(step);
     if (run > 0) {
       if (v.rampFramesLeft > 0) {
-        float left = float(v.currentLeft) * kInv255, right = float(v.currentRight) * kInv255;
+        float left = v.currentLeft, right = v.currentRight;
         position = mixRamped(s.data, position, signedStep, out, run, left, right,
                              v.rampStepLeft, v.rampStepRight);
-        v.currentLeft = gainToByte(left);
-        v.currentRight = gainToByte(right);
         v.rampFramesLeft -= run;
+        // The last frame of a ramp lands on its targets exactly.
+        v.currentLeft = v.rampFramesLeft == 0 ? v.rampTargetLeft : left;
+        v.currentRight = v.rampFramesLeft == 0 ? v.rampTargetRight : right;
+      } else if (v.leftGain == 0.0f && v.rightGain == 0.0f) {
+        position += uint64_t(signedStep) * uint64_t(run);  // silent: only the position moves
       } else {
-        position = mixConstant(s.data, position, signedStep, out, run,
-                               float(v.leftVolume) * kInv255, float(v.rightVolume) * kInv255);
-        v.currentLeft = v.leftVolume;
-        v.currentRight = v.rightVolume;
+        position = mixConstant(s.data, position, signedStep, out, run, v.leftGain, v.rightGain);
       }
     }
     out += 2 * run;
     remaining -= run;
+    if (v.fading && v.rampFramesLeft == 0) {
+      resetVoice(v);  // faded out
+      return;
+    }
     if (atEnd && !wrapAtBoundary(v, s, position)) return;
     if (remaining == 0) break;
   }
@@ -178,18 +177,26 @@ OutputSettings makeOutputSettings(int32_t rate) {
   s.rateInverse = 1.0f / float(rate);
   s.rampLength = int32_t(int64_t(rate) * 128 / 44100);
   s.rampInverse = s.rampLength > 0 ? 1.0f / float(s.rampLength) : 1.0f;
+  // About a third of a millisecond: enough to take the step out of an
+  // attack, too short to soften it.
+  s.crossfadeLength = std::max(int32_t(int64_t(rate) * 16 / 44100), 1);
+  s.crossfadeInverse = 1.0f / float(s.crossfadeLength);
   return s;
 }
 
 void mixVoices(Voice* voices, const OutputSettings& settings, float* out, int32_t frameCount) {
-  for (int32_t i = 0; i < kMixedVoices; ++i)
+  for (int32_t i = 0; i < kVoicesWithFades; ++i)
     if (voices[i].sample) mixVoice(voices[i], settings, out, frameCount);
 }
 
 void floatToPcm16(int16_t* out16, const float* in, int32_t frameCount) {
+  // Adding and subtracting 1.5 x 2^23 rounds a float of magnitude below
+  // 2^22 to the nearest integer, ties to even, as the FPU's default mode
+  // does; unlike nearbyint it needs no library call and vectorises.
+  constexpr float kRound = 12582912.0f;
   for (int32_t i = 0; i < 2 * frameCount; ++i) {
-    float v = std::nearbyint(in[i]);
-    out16[i] = int16_t(std::clamp(v, -32768.0f, 32767.0f));
+    float v = std::min(std::max(in[i], -32768.0f), 32767.0f);
+    out16[i] = int16_t((v + kRound) - kRound);
   }
 }
 
@@ -199,6 +206,7 @@ void OutputStream::configure(int32_t rate) {
     voices_[i] = Voice();
     voices_[i].index = i;
   }
+  linkFadeVoices(voices_);
 }
 
 void OutputStream::start(Module* module) {

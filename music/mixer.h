@@ -20,6 +20,8 @@ struct OutputSettings {
   float rateInverse = 0.0f;
   int32_t rampLength = 0;   // frames
   float rampInverse = 0.0f;
+  int32_t crossfadeLength = 0;  // frames of the crossfade from a note to the next
+  float crossfadeInverse = 0.0f;
 };
 
 // The settings for `rate` frames per second (rate > 0).

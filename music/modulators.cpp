@@ -24,13 +24,13 @@ int32_t segmentDelta(const EnvelopePoint& a, const EnvelopePoint& b) {
   return int32_t((int64_t(int32_t(b.y) - int32_t(a.y)) * 65536) / dx);
 }
 
-uint8_t gain(int32_t volume, int32_t share) { return uint8_t(volume * share / 255); }
-
-// Pan 0 is hard left and 255 hard right, as the module format and every
-// other player have it.
+// The voice's volume shared out between the sides: at full volume a side
+// panned hard gets 127/255. Pan 0 is hard left and 255 hard right, as the
+// module format and every other player have it.
 void setVoiceGains(Voice& v, int32_t pan) {
-  v.leftVolume = gain(v.volume, 255 - pan);
-  v.rightVolume = gain(v.volume, pan);
+  constexpr double kShare = 1.0 / (255.0 * 255.0);
+  v.leftGain = float(double(v.volume) * (255 - pan) * kShare);
+  v.rightGain = float(double(v.volume) * pan * kShare);
 }
 
 }  // namespace
@@ -257,6 +257,9 @@ void updateVoice(Channel& c, const Sample& sample, const Module& module) {
   Voice& v = *c.voice;
   if (c.period + c.periodDelta == 0) c.flags &= uint8_t(~kFlagFrequency);
   if (c.flags & kFlagTrigger) {
+    // The note playing fades out on the side while the new one ramps in
+    // from silence: neither end clicks.
+    fadeOutVoice(v);
     v.sample = &sample;
     if (v.startOffset >= sample.loopStart + sample.loopLength) v.startOffset = 0;
     v.position = v.startOffset;
@@ -265,9 +268,11 @@ void updateVoice(Channel& c, const Sample& sample, const Module& module) {
     v.playDirection = 1;
   }
   if (c.flags & kFlagVolume) {
+    // 0..127, unrounded: full volume (64 x 64 x 65536 x 64 = 2^34) gives
+    // 127, the level whole-number volumes reached at the top.
     double vol = double(c.volume + c.volumeDelta) * c.volumeEnvelopeState.value *
-                 c.fadeoutVolume * module.globalVolume * 255 / 34359738368.0;
-    v.volume = int32_t(vol);
+                 c.fadeoutVolume * module.globalVolume * 127 / 17179869184.0;
+    v.volume = float(vol);
     setVoiceGains(v, v.pan);
   }
   if (c.flags & kFlagPanning) {
@@ -286,6 +291,7 @@ void updateVoice(Channel& c, const Sample& sample, const Module& module) {
     v.stepFraction = uint32_t((uint64_t(f % rate) << 32) / rate);
   }
   if (c.flags & kFlagStop) {
+    fadeOutVoice(v);
     resetVoice(v);
     v.startOffset = 0;
   }

@@ -93,10 +93,10 @@ struct Module {
   int16_t channelCount = 0;
   int32_t usedPatternCount = 0;
   int32_t patternCount = 0;
-  int16_t instrumentCount = 0;
+  uint16_t instrumentCount = 0;
   uint16_t flags = 0;  // bit 0: linear frequency table
   int16_t defaultSpeed = 0;
-  int16_t defaultBpm = 0;
+  uint16_t defaultBpm = 0;  // as stored: 0..65535
   uint8_t orderTable[kOrderTableSize] = {};
   uint8_t defaultGlobalVolume = 0;
   int32_t globalVolume = 0;

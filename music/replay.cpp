@@ -17,7 +17,7 @@ const PatternCell kEmptyCell;
 
 struct Resolved {
   const Instrument* instrument;
-  Sample* sample;
+  const Sample* sample;
 };
 
 Resolved resolve(const Module& module, const Channel& c) {
@@ -57,6 +57,14 @@ void runEnvelopes(Channel& c, const Instrument& instrument, bool cutWithoutEnvel
                     instrument.panningLoopStart, instrument.panningSustain, kFlagPanning);
   }
   if (c.keyOff) applyFadeout(c, instrument);
+}
+
+// A release after the row's first tick: an instrument without a volume
+// envelope falls silent, as it does on the first.
+void keyOffNow(Channel& c, const Instrument& instrument) {
+  c.keyOff = 1;
+  if (!(instrument.volumeType & 1)) c.volumeEnvelopeState.value = 0;
+  c.flags |= kFlagVolume;
 }
 
 void advanceVibratoPosition(Channel& c) {
@@ -107,8 +115,7 @@ struct Remembered {
   int32_t volume, period, pan;
 };
 
-void firstTickExtendedEffect(Module& m, Channel& c, Sample& sample, uint8_t parameter,
-                             const Remembered& before) {
+void firstTickExtendedEffect(Module& m, Channel& c, uint8_t parameter, const Remembered& before) {
   int32_t y = parameter & 0x0F;
   switch (parameter >> 4) {
     case 0x1:  // fine portamento up
@@ -121,9 +128,6 @@ void firstTickExtendedEffect(Module& m, Channel& c, Sample& sample, uint8_t para
       break;
     case 0x4:  // vibrato waveform
       c.waveControl = uint8_t((c.waveControl & 0xF0) + y);
-      break;
-    case 0x5:  // set finetune; the shared silent sample stays untouched
-      if (&sample != &EmptySample) sample.finetune = int8_t(y);
       break;
     case 0x6:  // pattern loop
       if (y == 0) {
@@ -159,12 +163,12 @@ void firstTickExtendedEffect(Module& m, Channel& c, Sample& sample, uint8_t para
     case 0xE:  // pattern delay
       m.patternDelayTicks = y * m.speed;
       break;
-    default:  // E3x, E7x, E9x, ECx, EFx: nothing on the first tick
+    default:  // E3x, E5x (taken with the note), E7x, E9x, ECx, EFx: nothing now
       break;
   }
 }
 
-void firstTickEffect(Module& m, Channel& c, const PatternCell& cell, Sample& sample,
+void firstTickEffect(Module& m, Channel& c, const PatternCell& cell, const Sample& sample,
                      const Instrument& instrument, const Remembered& before, bool& jumpSeen) {
   uint8_t parameter = cell.parameter;
   int32_t x = parameter >> 4, y = parameter & 0x0F;
@@ -228,7 +232,7 @@ void firstTickEffect(Module& m, Channel& c, const PatternCell& cell, Sample& sam
       if (m.nextOrder >= m.songLength) m.nextOrder = 0;
       break;
     case 0xE:
-      firstTickExtendedEffect(m, c, sample, parameter, before);
+      firstTickExtendedEffect(m, c, parameter, before);
       break;
     case 0xF:  // set speed or tempo
       if (parameter < 32) m.speed = parameter;
@@ -297,7 +301,8 @@ void laterTickVolumeColumn(Channel& c, uint8_t column) {
   }
 }
 
-void laterTickExtendedEffect(Module& m, Channel& c, const PatternCell& cell, const Sample& sample) {
+void laterTickExtendedEffect(Module& m, Channel& c, const PatternCell& cell, const Sample& sample,
+                             const Instrument& instrument) {
   int32_t y = cell.parameter & 0x0F;
   switch (cell.parameter >> 4) {
     case 0x9:  // retrigger
@@ -311,12 +316,15 @@ void laterTickExtendedEffect(Module& m, Channel& c, const PatternCell& cell, con
       break;
     case 0xD:  // note delay
       if (m.tick == y) {
+        // The note starts now as it would on a row's first tick, its
+        // envelopes with it.
         resetVoiceState(c, sample);
         c.period = c.notePeriod;
         c.flags |= kFlagFrequency;
         if (cell.volume) applyVolumeColumn(c, cell.volume);
+        runEnvelopes(c, instrument, false);
         c.flags |= kFlagTrigger;
-      } else {
+      } else if (m.tick < y) {
         c.flags &= uint8_t(~(kFlagTrigger | kFlagFrequency | kFlagVolume | kFlagPanning));
       }
       break;
@@ -326,7 +334,7 @@ void laterTickExtendedEffect(Module& m, Channel& c, const PatternCell& cell, con
 }
 
 void laterTickEffect(Module& m, Channel& c, const PatternCell& cell, const Sample& sample,
-                     bool linear) {
+                     const Instrument& instrument, bool linear) {
   uint8_t parameter = cell.parameter;
   int32_t x = parameter >> 4, y = parameter & 0x0F;
   switch (cell.effect) {
@@ -335,8 +343,8 @@ void laterTickEffect(Module& m, Channel& c, const PatternCell& cell, const Sampl
         int32_t phase = m.tick % 3;
         int32_t n = phase == 1 ? x : phase == 2 ? y : 0;
         c.periodDelta = linear ? 64 * n
-                               : noteToPeriod(c.realNote + n, sample.finetune) -
-                                     noteToPeriod(c.realNote, sample.finetune);
+                               : noteToPeriod(c.realNote + n, c.finetune) -
+                                     noteToPeriod(c.realNote, c.finetune);
         c.flags |= kFlagFrequency;
       }
       break;
@@ -368,7 +376,10 @@ void laterTickEffect(Module& m, Channel& c, const PatternCell& cell, const Sampl
       volumeSlide(c);
       break;
     case 0xE:
-      laterTickExtendedEffect(m, c, cell, sample);
+      laterTickExtendedEffect(m, c, cell, sample, instrument);
+      break;
+    case 0x14:  // key off on tick xx
+      if (m.tick == parameter) keyOffNow(c, instrument);
       break;
     case 0x11:  // global volume slide
       m.globalVolume = slideByNibbles(m.globalVolume, m.globalVolumeSlideMemory, 64);
@@ -418,6 +429,8 @@ void setTempoBpm(Module& module, int32_t bpm) {
   module.samplesPerTick = std::max(frames, 1);
 }
 
+int32_t startTempo(const Module& module) { return std::clamp<int32_t>(module.defaultBpm, kMinTempo, kMaxTempo); }
+
 void resetSong(Module& module, Voice* voices, int32_t outputRate) {
   module.outputRate = outputRate;
   module.globalVolume = module.defaultGlobalVolume;
@@ -429,7 +442,7 @@ void resetSong(Module& module, Voice* voices, int32_t outputRate) {
   module.tick = 0;
   module.patternDelayTicks = 0;
   module.timeMs = 0;
-  setTempoBpm(module, module.defaultBpm);
+  setTempoBpm(module, startTempo(module));
   for (int32_t i = 0; i < module.channelCount; ++i) {
     module.channels[i] = Channel();
     module.channels[i].voice = &voices[i];
@@ -458,8 +471,10 @@ void processRow(Module& m) {
     c.flags = 0;
     if (hasNote) {
       c.realNote = uint8_t(cell.note + r.sample->relativeNote - 1);
-      c.notePeriod = linear ? linearPeriod(c.realNote, r.sample->finetune)
-                            : noteToPeriod(c.realNote, r.sample->finetune);
+      // E5x in the note's own cell replaces the sample's finetune for it.
+      bool setFinetune = cell.effect == 0xE && (cell.parameter >> 4) == 0x5;
+      c.finetune = setFinetune ? int8_t(((cell.parameter & 0x0F) - 8) * 16) : r.sample->finetune;
+      c.notePeriod = linear ? linearPeriod(c.realNote, c.finetune) : noteToPeriod(c.realNote, c.finetune);
       if (!portamento) c.period = c.notePeriod;
       c.flags = kFlagTrigger;
     }
@@ -467,7 +482,8 @@ void processRow(Module& m) {
     c.flags |= kFlagFrequency | kFlagVolume;
     if (cell.instrument) resetVoiceState(c, *r.sample);
     if (cell.volume) applyVolumeColumn(c, cell.volume);
-    if (cell.note == 255 || cell.effect == 0x14) c.keyOff = 1;
+    // K00 releases now, Kxx on tick xx.
+    if (cell.note == 255 || (cell.effect == 0x14 && cell.parameter == 0)) c.keyOff = 1;
     runEnvelopes(c, *r.instrument, true);
     firstTickEffect(m, c, cell, *r.sample, *r.instrument, before, jumpSeen);
     autoVibrato(c, *r.instrument);
@@ -486,7 +502,7 @@ void processEffectsTick(Module& m) {
     c.flags = 0;
     runEnvelopes(c, *r.instrument, false);
     laterTickVolumeColumn(c, cell.volume);
-    laterTickEffect(m, c, cell, *r.sample, linear);
+    laterTickEffect(m, c, cell, *r.sample, *r.instrument, linear);
     autoVibrato(c, *r.instrument);
     updateVoice(c, *r.sample, m);
   }

@@ -15,6 +15,11 @@ void processRow(Module& module);
 void processEffectsTick(Module& module);
 // Stores `bpm` and derives the frames per tick at the module's output rate.
 void setTempoBpm(Module& module, int32_t bpm);
+// The header's tempo held to what trackers play: 32..1000 BPM (a damaged
+// header may hold anything up to 65535).
+constexpr int32_t kMinTempo = 32;
+constexpr int32_t kMaxTempo = 1000;
+int32_t startTempo(const Module& module);
 // Puts the song at order 0, row 0 with the header's speed and tempo, clears
 // the channels and links channel i to voices[i]; forgets the rows visited.
 void resetSong(Module& module, Voice* voices, int32_t outputRate);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "music/replay.h"
 
@@ -13,22 +14,41 @@ constexpr int32_t kHeaderSizeOffset = 60;
 constexpr int32_t kMaxChannels = 32;
 constexpr int32_t kMaxPatterns = 256;
 constexpr int32_t kMaxRows = 256;
+constexpr int32_t kMaxInstruments = 256;
 constexpr int32_t kSampleHeaderBytes = 40;
+// Size field, name and type, sample count.
+constexpr int32_t kMinInstrumentBytes = 4 + 23 + 2;
+
+std::string str(int64_t v) { return std::to_string(v); }
 
 // Little-endian reads that refuse to run past the end of the image: a read
-// that would is a failure that sticks, and delivers zeros.
+// that would is a failure that sticks, and delivers zeros. The first
+// failure keeps its reason.
 class XmReader {
  public:
   explicit XmReader(ModuleFile& file) : file_(file), size_(file.size()) {}
 
   bool ok() const { return ok_; }
+  const std::string& reason() const { return reason_; }
+  // Fails with `why` unless a failure happened already; returns false.
+  bool fail(const std::string& why) {
+    if (ok_) reason_ = why;
+    ok_ = false;
+    return false;
+  }
+  // Fails when `what` needs more bytes than remain.
+  bool need(int64_t bytes, const std::string& what) {
+    if (ok_ && bytes > remaining())
+      return fail("truncated: " + what + " needs " + str(bytes) + " bytes, " + str(remaining()) + " remain");
+    return ok_;
+  }
   int32_t size() const { return size_; }
   int32_t tell() { return file_.tell(); }
   int64_t remaining() { return int64_t(size_) - tell(); }
 
   void read(void* destination, int64_t count) {
     if (!ok_ || count < 0 || count > remaining()) {
-      ok_ = false;
+      fail("truncated at byte " + str(tell()) + " of " + str(size_));
       std::memset(destination, 0, size_t(std::max<int64_t>(count, 0)));
       return;
     }
@@ -52,7 +72,7 @@ class XmReader {
   // Offsets outside the image fail.
   void seekTo(int64_t offset) {
     if (!ok_ || offset < 0 || offset > size_) {
-      ok_ = false;
+      fail("truncated: offset " + str(offset) + " lies past the end (" + str(size_) + " bytes)");
       return;
     }
     file_.seek(int32_t(offset));
@@ -63,6 +83,7 @@ class XmReader {
   ModuleFile& file_;
   int32_t size_;
   bool ok_ = true;
+  std::string reason_;
 };
 
 bool readHeader(Module& module, XmReader& in, int32_t& patternsInFile) {
@@ -75,18 +96,28 @@ bool readHeader(Module& module, XmReader& in, int32_t& patternsInFile) {
   uint16_t instruments = in.u16();
   module.flags = in.u16();
   module.defaultSpeed = int16_t(in.u16());
-  module.defaultBpm = int16_t(in.u16());
+  module.defaultBpm = in.u16();
   in.read(module.orderTable, kOrderTableSize);
-  in.seekTo(int64_t(kHeaderSizeOffset) + headerSize);
   if (!in.ok()) return false;
+  if (int64_t(kHeaderSizeOffset) + headerSize > in.size())
+    return in.fail("truncated: the header claims " + str(headerSize) + " bytes, " +
+                   str(in.size() - kHeaderSizeOffset) + " remain");
+  in.seekTo(int64_t(kHeaderSizeOffset) + headerSize);
   // The channel table holds 32 tracks; the order table 256 entries.
-  if (channels == 0 || channels > kMaxChannels) return false;
-  if (songLength == 0 || songLength > kOrderTableSize) return false;
-  if (patternsInHeader > kMaxPatterns) return false;
+  if (channels == 0 || channels > kMaxChannels)
+    return in.fail(str(channels) + " channels (1 to " + str(kMaxChannels) + ")");
+  if (songLength == 0 || songLength > kOrderTableSize)
+    return in.fail("song length " + str(songLength) + " (1 to " + str(kOrderTableSize) + ")");
+  if (patternsInHeader > kMaxPatterns)
+    return in.fail(str(patternsInHeader) + " patterns (at most " + str(kMaxPatterns) + ")");
+  // Cells name instruments 1..128; a count beyond what any file has is a
+  // damaged header, refused before anything is allocated for it.
+  if (instruments > kMaxInstruments)
+    return in.fail(str(instruments) + " instruments (at most " + str(kMaxInstruments) + ")");
   module.songLength = int16_t(songLength);
   module.restartPosition = int16_t(restart);
   module.channelCount = int16_t(channels);
-  module.instrumentCount = int16_t(instruments);
+  module.instrumentCount = instruments;
   patternsInFile = patternsInHeader;
 
   int32_t highest = -1;
@@ -129,13 +160,17 @@ bool readPatterns(Module& module, XmReader& in, int32_t patternsInFile) {
     in.u8();   // packing type
     uint16_t rows = in.u16();
     uint16_t packedSize = in.u16();
-    if (!in.ok() || rows > kMaxRows || packedSize > in.remaining()) return false;
+    if (!in.ok()) return false;
+    if (rows > kMaxRows)
+      return in.fail("pattern " + str(p) + " has " + str(rows) + " rows (at most " + str(kMaxRows) + ")");
+    if (!in.need(packedSize, "pattern " + str(p))) return false;
     Pattern& pattern = module.patterns[p];
     allocateCells(pattern, rows, module.channelCount);
     if (packedSize == 0) continue;
     int32_t cellCount = rows * module.channelCount;
     for (int32_t i = 0; i < cellCount && in.ok(); ++i) readCell(in, pattern.cells[i]);
-    if (!in.ok()) return false;
+    if (!in.ok())
+      return in.fail("truncated: the cells of pattern " + str(p) + " run past the end of the file");
   }
   // Patterns the order table names but the file lacks: 64 empty rows.
   for (int32_t p = patternsInFile; p < module.usedPatternCount; ++p)
@@ -215,7 +250,8 @@ bool readSampleData(Module& module, Sample& sample, XmReader& in, int32_t instru
                     int32_t sampleIndex) {
   if (sample.length == 0) return true;
   uint64_t byteCount = uint64_t(sample.bits) * sample.length / 8;
-  if (int64_t(byteCount) > in.remaining()) return false;
+  if (!in.need(int64_t(byteCount), "sample " + str(sampleIndex + 1) + " of instrument " + str(instrumentIndex + 1)))
+    return false;
   size_t frames = size_t(sample.length) + 8;
   std::unique_ptr<uint8_t[]> buffer = std::make_unique<uint8_t[]>(frames * 2);
   if (module.sampleLoader) {
@@ -255,14 +291,19 @@ bool readInstrument(Module& module, XmReader& in, int32_t index) {
   int64_t end = start + size;
   in.skip(23);  // name and type
   uint16_t count = in.u16();
-  if (!in.ok() || end > in.size() || count > kMaxSamples) return false;
+  std::string name = "instrument " + str(index + 1);
+  if (!in.ok()) return false;
+  if (end > in.size())
+    return in.fail("truncated: " + name + " claims " + str(size) + " bytes, " + str(in.size() - start) + " remain");
+  if (count > kMaxSamples)
+    return in.fail(name + " has " + str(count) + " samples (at most " + str(kMaxSamples) + ")");
   if (count == 0) {
     in.seekTo(end);
     return in.ok();
   }
   readInstrumentExtra(instrument, in);
   in.seekTo(end);
-  if (!in.ok() || int64_t(count) * kSampleHeaderBytes > in.remaining()) return false;
+  if (!in.need(int64_t(count) * kSampleHeaderBytes, "the sample headers of " + name)) return false;
   for (int32_t j = 0; j < count; ++j) {
     instrument.ownedSamples[j] = std::make_unique<Sample>();
     instrument.samples[j] = instrument.ownedSamples[j].get();
@@ -274,14 +315,12 @@ bool readInstrument(Module& module, XmReader& in, int32_t index) {
   return in.ok();
 }
 
-}  // namespace
-
-bool loadXm(Module& module, ModuleFile& file) {
-  XmReader in(file);
+bool load(Module& module, XmReader& in) {
   char magic[kMagicLength];
   in.seekTo(0);
   in.read(magic, kMagicLength);
-  if (!in.ok() || std::memcmp(magic, kMagic, kMagicLength) != 0) return false;
+  if (!in.ok() || std::memcmp(magic, kMagic, kMagicLength) != 0)
+    return in.fail("not an XM module (it does not start with \"Extended Module: \")");
   module.tickHandler = processTick;
   module.defaultGlobalVolume = 64;
 
@@ -289,9 +328,19 @@ bool loadXm(Module& module, ModuleFile& file) {
   if (!readHeader(module, in, patternsInFile)) return false;
   if (!readPatterns(module, in, patternsInFile)) return false;
 
-  uint16_t instruments = uint16_t(module.instrumentCount);
+  uint16_t instruments = module.instrumentCount;
+  if (!in.need(int64_t(instruments) * kMinInstrumentBytes, str(instruments) + " instruments")) return false;
   module.instruments = std::make_unique<Instrument[]>(instruments);
   for (int32_t i = 0; i < instruments; ++i)
     if (!readInstrument(module, in, i)) return false;
   return true;
+}
+
+}  // namespace
+
+bool loadXm(Module& module, ModuleFile& file, std::string* reason) {
+  XmReader in(file);
+  bool ok = load(module, in) && in.ok();
+  if (!ok && reason) *reason = in.reason().empty() ? "malformed" : in.reason();
+  return ok;
 }

@@ -4,6 +4,7 @@
 
 #include "tests/music/case_name.h"
 
+#include <cmath>
 #include <vector>
 
 #include "music/replay.h"
@@ -55,13 +56,13 @@ struct TestSample {
 struct MixFixture : ::testing::Test {
   // Voice 0 plays `sample` at `step` (16.16 for readability) at full gain
   // on the left, with no ramp pending.
-  Voice& start(const Sample& sample, uint32_t step16 = 0x10000, uint8_t left = 255) {
+  Voice& start(const Sample& sample, uint32_t step16 = 0x10000, float left = 1.0f) {
     Voice& v = voices[0];
     v.sample = &sample;
     v.stepInteger = step16 >> 16;
     v.stepFraction = (step16 & 0xFFFF) << 16;
-    v.leftVolume = v.currentLeft = v.rampTargetLeft = left;
-    v.rightVolume = v.currentRight = v.rampTargetRight = 0;
+    v.leftGain = v.currentLeft = v.rampTargetLeft = left;
+    v.rightGain = v.currentRight = v.rampTargetRight = 0.0f;
     return v;
   }
   std::vector<float> mix(int32_t frames) {
@@ -140,31 +141,92 @@ TestSample constantSample() { return TestSample(std::vector<int16_t>(512, 1000),
 
 TEST_F(MixerTest, RampReachesFullGainAfter127Frames) {
   TestSample t = constantSample();
-  Voice& v = start(t.s, 0x10000, 0);
-  v.leftVolume = 255;  // from 0
+  Voice& v = start(t.s, 0x10000, 0.0f);
+  v.leftGain = 1.0f;  // from 0
   std::vector<float> l = left(mix(200));
   EXPECT_EQ(l[0], 0.0f);
   EXPECT_GT(l[63], 480.0f);
   EXPECT_LT(l[63], 520.0f);
   EXPECT_LT(l[126], 1000.0f);
   for (int i = 127; i < 200; ++i) ASSERT_EQ(l[i], 1000.0f) << "frame " << i;
-  EXPECT_EQ(v.currentLeft, 255);
+  EXPECT_EQ(v.currentLeft, 1.0f);
   EXPECT_EQ(v.rampFramesLeft, 0);
 }
 
 TEST_F(MixerTest, ChangeMidRampRestartsFromTheGainReached) {
   TestSample t = constantSample();
-  Voice& v = start(t.s, 0x10000, 0);
-  v.leftVolume = 255;
+  Voice& v = start(t.s, 0x10000, 0.0f);
+  v.leftGain = 1.0f;
   mix(50);
-  uint8_t reached = v.currentLeft;
-  EXPECT_NEAR(reached, 255 * 50 / 127, 1);
-  v.leftVolume = 0;
+  float reached = v.currentLeft;
+  EXPECT_NEAR(reached, 50.0f / 127, 1e-5f);
+  v.leftGain = 0.0f;
   std::vector<float> l = left(mix(127));
-  EXPECT_NEAR(l[0], 1000.0f * reached / 255, 0.5f) << "starts from the gain reached";
+  EXPECT_NEAR(l[0], 1000.0f * reached, 0.01f) << "starts from the gain reached";
   EXPECT_LT(l[126], 10.0f);
-  EXPECT_EQ(v.currentLeft, 0);
+  EXPECT_EQ(v.currentLeft, 0.0f);
   EXPECT_EQ(left(mix(4)), (std::vector<float>{0, 0, 0, 0}));
+}
+
+// A short loop cuts every ramp into many runs; a slide down in steps must
+// still end exactly at silence, not a rounding step above it.
+TEST_F(MixerTest, RampsOverShortLoopRunsLandOnTheirTargets) {
+  TestSample t(std::vector<int16_t>(8, 20000), 2, 1, 5);
+  Voice& v = start(t.s, 0x17000, 0.0f);
+  for (float target : {0.004f, 0.5f, 0.003f, 0.0019f, 0.0f}) {
+    v.leftGain = v.rightGain = target;
+    mix(97);  // ends mid-ramp: the next target starts from there
+  }
+  mix(200);
+  EXPECT_EQ(v.currentLeft, 0.0f);
+  EXPECT_EQ(v.currentRight, 0.0f);
+  std::vector<float> out = mix(64);
+  EXPECT_EQ(out, std::vector<float>(128, 0.0f));
+}
+
+// A loop far shorter than one step: folding must give what a step
+// shortened by whole round trips of the ping-pong gives.
+TEST_F(MixerTest, PingPongFoldsAHugeStepLikeItsRemainder) {
+  TestSample t({0, 100, 2000, -3000, 50, 700}, 4, 1, 3);
+  uint64_t small = 0x1C000;                  // 1.75 frames in 16.16
+  uint64_t roundTrip = uint64_t(2 * 3) << 16;  // twice the loop
+  start(t.s, uint32_t(small));
+  std::vector<float> expected = mix(40);
+  uint32_t position = voices[0].position, fraction = voices[0].fraction;
+  int32_t direction = voices[0].playDirection;
+  // Same start, but each step adds thousands of round trips once inside
+  // the loop (the first step also reaches it from frame 0).
+  start(t.s, uint32_t(small + 5000 * roundTrip));
+  voices[0].position = 0;
+  voices[0].fraction = 0;
+  voices[0].playDirection = 1;
+  std::vector<float> l = left(mix(40));
+  std::vector<float> e = left(expected);
+  for (size_t i = 1; i < e.size(); ++i) ASSERT_EQ(l[i], e[i]) << "frame " << i;
+  EXPECT_EQ(voices[0].position, position);
+  EXPECT_EQ(voices[0].fraction, fraction);
+  EXPECT_EQ(voices[0].playDirection, direction);
+}
+
+// A new note: the one it replaces fades out on the fading voice while the
+// new one ramps in from silence, so no frame jumps.
+TEST_F(MixerTest, NewNoteFadesTheOldOneOutAndRampsIn) {
+  linkFadeVoices(voices);
+  TestSample high(std::vector<int16_t>(64, 20000), 2, 0, 64);
+  TestSample low(std::vector<int16_t>(64, -20000), 2, 0, 64);
+  Voice& v = start(high.s);
+  mix(10);
+  fadeOutVoice(v);  // as a trigger does, before the new sample is set
+  v.sample = &low.s;
+  v.position = v.fraction = 0;
+  std::vector<float> l = left(mix(300));
+  float previous = 20000.0f;
+  for (size_t i = 0; i < l.size(); ++i) {
+    ASSERT_LE(std::fabs(l[i] - previous), 40000.0f / settings.crossfadeLength + 1.0f) << "frame " << i;
+    previous = l[i];
+  }
+  EXPECT_EQ(l.back(), -20000.0f);
+  EXPECT_EQ(voices[kMixedVoices].sample, nullptr) << "the faded voice is released";
 }
 
 TEST_F(MixerTest, RunsAreSplitWithoutChangingTheSound) {

@@ -5,6 +5,7 @@
 #include "tests/music/case_name.h"
 
 #include <cmath>
+#include <utility>
 
 #include "music/voice.h"
 
@@ -178,31 +179,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanningTest,
                                            PanCase{128, 64, 255}, PanCase{64, 0, 0}, PanCase{300, 32, 255},
                                            PanCase{-20, 32, 0}), CaseName());
 
-TEST(ModulatorsTest, FullVolumeAndCentrePanGiveHalfGainEachSide) {
+// The voice's gains for a channel volume and pan at full envelope, fadeout
+// and global volume.
+std::pair<float, float> gainsFor(int32_t volume, int32_t pan) {
   VoiceUpdate u;
-  u.c.volume = 64;
-  u.c.pan = 128;
+  u.c.volume = volume;
+  u.c.pan = pan;
   u.c.volumeEnvelopeState.value = 64;
   u.c.panningEnvelopeState.value = 32;
   u.c.fadeoutVolume = 65536;
   u.update(kFlagVolume | kFlagPanning);
-  EXPECT_EQ(u.v.volume, 127);
-  EXPECT_EQ(u.v.leftVolume, 127 * 127 / 255);
-  EXPECT_EQ(u.v.rightVolume, 127 * 128 / 255);
+  return {u.v.leftGain, u.v.rightGain};
 }
 
-TEST(ModulatorsTest, PanZeroIsHardLeftAndPan255HardRight) {
-  struct Case { int32_t pan; uint8_t left, right; };
-  for (const Case& k : {Case{0, 127, 0}, Case{255, 0, 127}, Case{64, 127 * 191 / 255, 127 * 64 / 255}}) {
-    VoiceUpdate u;
-    u.c.volume = 64;
-    u.c.pan = k.pan;
-    u.c.volumeEnvelopeState.value = 64;
-    u.c.panningEnvelopeState.value = 32;
-    u.c.fadeoutVolume = 65536;
-    u.update(kFlagVolume | kFlagPanning);
-    EXPECT_EQ(u.v.leftVolume, k.left) << "pan " << k.pan;
-    EXPECT_EQ(u.v.rightVolume, k.right) << "pan " << k.pan;
+TEST(ModulatorsTest, PanSharesTheVolumeBetweenTheSides) {
+  struct Case { int32_t pan; float left, right; };
+  constexpr float kFull = 127.0f / 255;
+  for (const Case& k : {Case{0, kFull, 0.0f}, Case{255, 0.0f, kFull}, Case{128, kFull * 127 / 255, kFull * 128 / 255},
+                        Case{64, kFull * 191 / 255, kFull * 64 / 255}}) {
+    auto [left, right] = gainsFor(64, k.pan);
+    EXPECT_FLOAT_EQ(left, k.left) << "pan " << k.pan;
+    EXPECT_FLOAT_EQ(right, k.right) << "pan " << k.pan;
+  }
+}
+
+// Every volume step keeps its level, the quietest included, on both sides
+// and when panned hard (where a side gets only a sliver of the volume).
+TEST(ModulatorsTest, QuietVolumesKeepTheirLevel) {
+  for (int32_t pan : {128, 0, 4, 251, 255}) {
+    auto [fullLeft, fullRight] = gainsFor(64, pan);
+    for (int32_t volume = 1; volume <= 64; ++volume) {
+      auto [left, right] = gainsFor(volume, pan);
+      EXPECT_NEAR(left, fullLeft * volume / 64, 1e-7f) << "volume " << volume << " pan " << pan;
+      EXPECT_NEAR(right, fullRight * volume / 64, 1e-7f) << "volume " << volume << " pan " << pan;
+      if (pan != 0) {
+        EXPECT_GT(right, 0.0f) << "volume " << volume << " pan " << pan;
+      }
+      if (pan != 255) {
+        EXPECT_GT(left, 0.0f) << "volume " << volume << " pan " << pan;
+      }
+    }
   }
 }
 

@@ -111,10 +111,10 @@ TEST(OfflineRenderTest, BlocksOfALoopingRowReportThatRow) {
 }
 
 // A C-4 note of a constant sample (8-bit 0x20: 8192) at volume 32 and
-// global volume 64: voice volume trunc(32 x 64 x 65536 x 64 x 255 / 2^35)
-// = 63. Pan 128 gives gains 63 x 127 / 255 = 31 and 63 x 128 / 255 = 31,
-// 8192 x 31 / 255 = 995.9 -> 996; pan 0 puts all 63 on the left,
-// 8192 x 63 / 255 = 2023.9 -> 2024. Reached after the 127-frame ramp.
+// global volume 64: voice volume 32 x 64 x 65536 x 64 x 127 / 2^34 = 63.5.
+// Pan 128 gives gains 63.5 x 127 / 255^2 and 63.5 x 128 / 255^2, so
+// 8192 x 0.124021 = 1016.0 and 8192 x 0.125 = 1024; pan 0 puts all of
+// it on the left, 8192 x 63.5 / 255 = 2040. Reached after the ramp in.
 struct LevelCase {
   uint8_t effect, parameter;
   int16_t left, right;
@@ -144,9 +144,9 @@ TEST_P(SteadyLevelTest, RendersTheComputedLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pans, SteadyLevelTest,
-                         ::testing::Values(LevelCase{0, 0, 996, 996},        // sample pan 128
-                                           LevelCase{0x08, 0x00, 2024, 0},   // hard left
-                                           LevelCase{0x08, 0xFF, 0, 2024}),  // hard right
+                         ::testing::Values(LevelCase{0, 0, 1016, 1024},      // sample pan 128
+                                           LevelCase{0x08, 0x00, 2040, 0},   // hard left
+                                           LevelCase{0x08, 0xFF, 0, 2040}),  // hard right
                          CaseName());
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST(ReplayTest, KeyOffWithoutEnvelopeFallsSilentAtOnce) {
   song.instruments.push_back(withEnvelope);
   for (int ch = 0; ch < 3; ++ch) at(song.patterns[0], 3, 0, ch) = cell(49, ch == 2 ? 2 : 1);
   at(song.patterns[0], 3, 1, 0) = cell(97);                 // key off note
-  at(song.patterns[0], 3, 1, 1) = cell(0, 0, 0, 0x14, 0x33);  // K, whatever the parameter
+  at(song.patterns[0], 3, 1, 1) = cell(0, 0, 0, 0x14, 0x00);  // K00
   at(song.patterns[0], 3, 1, 2) = cell(97);
   SongHarness h(song);
   ASSERT_TRUE(h.module);
@@ -191,6 +191,32 @@ TEST(ReplayTest, KeyOffWithoutEnvelopeFallsSilentAtOnce) {
   }
   EXPECT_EQ(h.channel(2).keyOff, 1);
   EXPECT_GT(h.voice(2).volume, 0) << "the envelope goes on after key off";
+}
+
+// Kxx releases on tick xx of its row (never when xx is not below the
+// speed); an instrument without an envelope falls silent then.
+TEST(ReplayTest, KeyOffEffectReleasesOnItsTick) {
+  for (uint8_t parameter : {0, 1, 3, 5, 6, 0x33}) {
+    for (bool envelope : {false, true}) {
+      XmSong song = basicSong(1, {4}, {0});
+      song.instruments[0].volumeEnvelope.points = {{0, 64}, {100, 0}};
+      song.instruments[0].volumeEnvelope.type = envelope ? 1 : 0;
+      at(song.patterns[0], 1, 0, 0) = cell(49, 1);
+      at(song.patterns[0], 1, 1, 0) = cell(0, 0, 0, 0x14, parameter);
+      SongHarness h(song);
+      ASSERT_TRUE(h.module);
+      h.ticksOfRow();
+      int32_t releasedAt = -1;
+      for (int32_t tick = 0; tick < 6; ++tick) {
+        h.tick();
+        if (releasedAt < 0 && h.channel(0).keyOff) {
+          releasedAt = tick;
+          EXPECT_EQ(h.voice(0).volume == 0.0f, !envelope) << "K" << int(parameter) << " tick " << tick;
+        }
+      }
+      EXPECT_EQ(releasedAt, parameter < 6 ? parameter : -1) << "K" << int(parameter) << " envelope " << envelope;
+    }
+  }
 }
 
 TEST(ReplayTest, TonePortamentoTakesOnlyTheTargetFromTheNote) {
@@ -312,13 +338,42 @@ TEST(ReplayTest, ArpeggioRaisesThePitchBySemitones) {
   EXPECT_EQ(frequencies[3], 8363);
 }
 
-TEST(ReplayTest, SetFinetuneLeavesTheSharedEmptySampleAlone) {
+// E5x gives the note in its own cell the finetune (x - 8) x 16; the next
+// note plays with the sample's own finetune again, which E5x left alone.
+TEST(ReplayTest, SetFinetuneTunesTheNoteInItsCell) {
+  for (uint8_t x : {0, 3, 8, 0xF}) {
+    XmSong song = basicSong(1, {4}, {0});
+    song.instruments[0].samples[0].finetune = 16;
+    at(song.patterns[0], 1, 0, 0) = cell(49, 1, 0, 0x0E, uint8_t(0x50 | x));
+    at(song.patterns[0], 1, 1, 0) = cell(49, 1);
+    SongHarness h(song);
+    ASSERT_TRUE(h.module);
+    h.ticksOfRow();
+    int32_t finetune = (x - 8) * 16;
+    EXPECT_EQ(h.channel(0).period, 4608 - finetune / 2) << "E5" << int(x);
+    h.ticksOfRow();
+    EXPECT_EQ(h.channel(0).period, 4608 - 8) << "E5" << int(x) << ", next note";
+    EXPECT_EQ(h.module->instruments[0].samples[0]->finetune, 16);
+  }
+}
+
+// A delayed note starts its volume envelope on the delay tick, and the
+// envelope goes on moving through the rest of the row.
+TEST(ReplayTest, NoteDelayStartsTheVolumeEnvelopeOnItsTick) {
   XmSong song = basicSong(1, {4}, {0});
-  at(song.patterns[0], 1, 0, 0) = cell(49, 9, 0, 0x0E, 0x57);  // instrument 9 does not exist
+  song.instruments[0].volumeEnvelope.points = {{0, 16}, {6, 64}};
+  song.instruments[0].volumeEnvelope.type = 1;
+  at(song.patterns[0], 1, 0, 0) = cell(49, 1, 0, 0x0E, 0xD2);
   SongHarness h(song);
   ASSERT_TRUE(h.module);
-  h.tick();
-  EXPECT_EQ(EmptySample.finetune, 0);
+  std::vector<float> volumes;
+  for (int32_t t = 0; t < 6; ++t) {
+    h.tick();
+    volumes.push_back(h.voice(0).volume);
+  }
+  // Volume 32 of 64 (voice 63.5 at full), envelope 16, 24, 32, 40 of 64.
+  std::vector<float> expected = {0, 0, 63.5f * 16 / 64, 63.5f * 24 / 64, 63.5f * 32 / 64, 63.5f * 40 / 64};
+  for (size_t t = 0; t < expected.size(); ++t) EXPECT_FLOAT_EQ(volumes[t], expected[t]) << "tick " << t;
 }
 
 struct TempoCase {
@@ -333,6 +388,20 @@ TEST_P(TempoTest, DerivesFramesPerTick) {
   setTempoBpm(m, GetParam().bpm);
   EXPECT_EQ(m.bpm, GetParam().bpm);
   EXPECT_EQ(m.samplesPerTick, GetParam().frames);
+}
+
+// The header's tempo is unsigned and held to 32..1000 when the song starts.
+TEST(ReplayTest, HeaderTempoIsUnsignedAndHeldToThePlayableRange) {
+  struct Case { int32_t header, played; };
+  for (const Case& k : {Case{32768, 1000}, Case{65535, 1000}, Case{1000, 1000}, Case{600, 600}, Case{148, 148},
+                        Case{20, 32}, Case{0, 32}}) {
+    XmSong song = basicSong(1, {4}, {0});
+    song.bpm = k.header;
+    SongHarness h(song);
+    ASSERT_TRUE(h.module);
+    EXPECT_EQ(h.module->defaultBpm, k.header);
+    EXPECT_EQ(h.module->bpm, k.played) << k.header;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TempoTest,

@@ -258,6 +258,7 @@ TEST(XmLoaderTest, SampleLoaderSuppliesFinalBytes) {
 struct RejectCase {
   const char* name;
   void (*spoil)(XmSong&);
+  const char* reason;  // the loader's explanation starts so
 };
 
 class RejectTest : public ::testing::TestWithParam<RejectCase> {};
@@ -271,30 +272,42 @@ XmSong songWithSample() {
   return song;
 }
 
-TEST_P(RejectTest, RefusesTheImage) {
+TEST_P(RejectTest, RefusesTheImageAndSaysWhy) {
   XmSong song = songWithSample();
   GetParam().spoil(song);
-  EXPECT_FALSE(loadSong(song)) << GetParam().name;
+  std::string reason;
+  EXPECT_FALSE(loadImage(withLengthPrefix(writeXm(song)), &reason)) << GetParam().name;
+  EXPECT_EQ(reason.rfind(GetParam().reason, 0), 0u) << GetParam().name << ": " << reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RejectTest,
     ::testing::Values(
-        RejectCase{"wrong magic", [](XmSong& s) { s.magic = "Extended Module; "; }},
-        RejectCase{"header size beyond the image", [](XmSong& s) { s.headerSizeOverride = 100000; }},
-        RejectCase{"33 channels", [](XmSong& s) { s.channels = 33; s.patterns = {pattern(4, 33)}; }},
-        RejectCase{"no channels", [](XmSong& s) { s.channels = 0; s.patterns = {pattern(4, 0)}; }},
-        RejectCase{"song length 0", [](XmSong& s) { s.songLengthOverride = 0; }},
-        RejectCase{"song length above the order table", [](XmSong& s) { s.songLengthOverride = 257; }},
-        RejectCase{"more than 256 patterns", [](XmSong& s) { s.patternCountOverride = 300; }},
-        RejectCase{"more than 256 rows", [](XmSong& s) { s.patterns[0] = pattern(300, 2); s.patterns[0].storeEmpty = true; }},
-        RejectCase{"packed size beyond the image", [](XmSong& s) { s.patterns[0].packedSizeOverride = 60000; }},
-        RejectCase{"patterns missing from the file", [](XmSong& s) { s.patternCountOverride = 5; s.instruments.clear(); }},
-        RejectCase{"instrument size beyond the image", [](XmSong& s) { s.instruments[0].headerSizeOverride = 1 << 30; }},
-        RejectCase{"instruments missing from the file", [](XmSong& s) { s.instrumentCountOverride = 3; }},
-        RejectCase{"17 samples", [](XmSong& s) { s.instruments[0].samples.assign(17, XmSample{{0}}); }},
-        RejectCase{"sample length beyond the image", [](XmSong& s) { s.instruments[0].samples[0].lengthBytesOverride = 0x7FFFFFF0; }},
-        RejectCase{"sample length of 4 GB", [](XmSong& s) { s.instruments[0].samples[0].lengthBytesOverride = 0xFFFFFFFF; }}), CaseName());
+        RejectCase{"wrong magic", [](XmSong& s) { s.magic = "Extended Module; "; }, "not an XM module"},
+        RejectCase{"header size beyond the image", [](XmSong& s) { s.headerSizeOverride = 100000; },
+                   "truncated: the header claims 100000 bytes"},
+        RejectCase{"33 channels", [](XmSong& s) { s.channels = 33; s.patterns = {pattern(4, 33)}; }, "33 channels (1 to 32)"},
+        RejectCase{"no channels", [](XmSong& s) { s.channels = 0; s.patterns = {pattern(4, 0)}; }, "0 channels"},
+        RejectCase{"song length 0", [](XmSong& s) { s.songLengthOverride = 0; }, "song length 0 (1 to 256)"},
+        RejectCase{"song length above the order table", [](XmSong& s) { s.songLengthOverride = 257; }, "song length 257"},
+        RejectCase{"more than 256 patterns", [](XmSong& s) { s.patternCountOverride = 300; }, "300 patterns (at most 256)"},
+        RejectCase{"more than 256 rows", [](XmSong& s) { s.patterns[0] = pattern(300, 2); s.patterns[0].storeEmpty = true; },
+                   "pattern 0 has 300 rows (at most 256)"},
+        RejectCase{"packed size beyond the image", [](XmSong& s) { s.patterns[0].packedSizeOverride = 60000; },
+                   "truncated: pattern 0 needs 60000 bytes, "},
+        RejectCase{"patterns missing from the file", [](XmSong& s) { s.patternCountOverride = 5; s.instruments.clear(); },
+                   "truncated"},
+        RejectCase{"instrument size beyond the image", [](XmSong& s) { s.instruments[0].headerSizeOverride = 1 << 30; },
+                   "truncated: instrument 1 claims 1073741824 bytes"},
+        RejectCase{"instruments missing from the file", [](XmSong& s) { s.instrumentCountOverride = 3; }, "truncated"},
+        // A count no file holds is refused before anything is allocated for it.
+        RejectCase{"40000 instruments", [](XmSong& s) { s.instrumentCountOverride = 40000; }, "40000 instruments (at most 256)"},
+        RejectCase{"17 samples", [](XmSong& s) { s.instruments[0].samples.assign(17, XmSample{{0}}); },
+                   "instrument 1 has 17 samples (at most 16)"},
+        RejectCase{"sample length beyond the image", [](XmSong& s) { s.instruments[0].samples[0].lengthBytesOverride = 0x7FFFFFF0; },
+                   "truncated: sample 1 of instrument 1 needs 2147483632 bytes"},
+        RejectCase{"sample length of 4 GB", [](XmSong& s) { s.instruments[0].samples[0].lengthBytesOverride = 0xFFFFFFFF; },
+                   "truncated: sample 1 of instrument 1 needs"}), CaseName());
 
 TEST(XmLoaderTest, EveryTruncationOfAnImageIsRejected) {
   std::vector<uint8_t> xm = writeXm(songWithSample());

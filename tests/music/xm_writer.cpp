@@ -170,10 +170,10 @@ std::vector<uint8_t> withLengthPrefix(const std::vector<uint8_t>& xm) {
   return out.v;
 }
 
-std::unique_ptr<Module> loadImage(const std::vector<uint8_t>& image) {
+std::unique_ptr<Module> loadImage(const std::vector<uint8_t>& image, std::string* reason) {
   auto module = std::make_unique<Module>();
   ModuleFile file(memoryFileCallbacks(), image.data());
-  if (!loadXm(*module, file)) return nullptr;
+  if (!loadXm(*module, file, reason)) return nullptr;
   return module;
 }
 

@@ -83,8 +83,9 @@ struct XmSong {
 std::vector<uint8_t> writeXm(const XmSong& song);
 // `xm` preceded by its 32-bit little-endian length: the embedded form.
 std::vector<uint8_t> withLengthPrefix(const std::vector<uint8_t>& xm);
-// Loads an embedded-form image as the player does; null when rejected.
-std::unique_ptr<Module> loadImage(const std::vector<uint8_t>& image);
+// Loads an embedded-form image as the player does; null when rejected,
+// with the loader's reason in `reason` when given.
+std::unique_ptr<Module> loadImage(const std::vector<uint8_t>& image, std::string* reason = nullptr);
 // writeXm, prefix, load.
 std::unique_ptr<Module> loadSong(const XmSong& song);
 

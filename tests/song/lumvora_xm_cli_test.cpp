@@ -56,8 +56,8 @@ TEST_F(LumvoraXmCli, RejectionsAreOneLineNamingTheFile) {
     int status;
   } cases[] = {
       {"info '" + path("missing.xm") + "'", path("missing.xm") + ": No such file or directory", 1},
-      {"info '" + path("garbage.xm") + "'", path("garbage.xm") + ": not a module", 1},
-      {"render '" + path("garbage.xm") + "' '" + path("g.wav") + "'", path("garbage.xm") + ": not a module", 1},
+      {"info '" + path("garbage.xm") + "'", path("garbage.xm") + ": not an XM module", 1},
+      {"render '" + path("garbage.xm") + "' '" + path("g.wav") + "'", path("garbage.xm") + ": not an XM module", 1},
       {"render '" + path("rows.xm") + "' /nonexistent-dir/out.wav", "/nonexistent-dir/out.wav: No such file", 1},
       {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --seconds -3", "--seconds: '-3' is not a number in 0.001..3600", 2},
       {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --rate 44100.5", "--rate: '44100.5' is not a whole number in 8000..192000", 2},

@@ -1,6 +1,8 @@
 // libFuzzer target: any byte string as an embedded module image. A module
-// the loader accepts is also played for a few blocks, so that whatever the
-// loader lets through is exercised by the replay engine and the mixer.
+// the loader accepts is also played, at a low rate so that it is cheap, for
+// up to 20 s of song or one pass: long enough for envelopes to reach their
+// loops and sustain points, for Lxx, retriggers and key offs on later
+// ticks, and for sample loops to turn many times.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +13,7 @@
 #include "music/xm_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 24)) return 0;
+  if (size > (1u << 20)) return 0;
   std::vector<uint8_t> image(size + 4);
   uint32_t length = uint32_t(size);
   for (int i = 0; i < 4; ++i) image[size_t(i)] = uint8_t(length >> (8 * i));
@@ -22,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!loadXm(module, file)) return 0;
   OfflineRenderer renderer;
   renderer.start(&module, 8000);
-  for (int block = 0; block < 12; ++block) renderer.renderBlock();
+  for (int block = 0; block < 1000 && !renderer.passComplete(); ++block) renderer.renderBlock();
   return 0;
 }

@@ -61,6 +61,35 @@ XmSong emptyPatternSong() {
   return song;
 }
 
+// The effects that act on later ticks or restart envelopes: Kxx, EDx on an
+// instrument with a looping envelope, E5x, Lxx, E9x, Rxy, and a tiny
+// ping-pong loop played far above its pitch.
+XmSong laterTickSong() {
+  XmSong song;
+  song.channels = 3;
+  XmSample tiny{{0x3000, -0x3000, 0x1000}};
+  tiny.loopType = 2;
+  tiny.loopStart = 1;
+  tiny.loopLength = 2;
+  tiny.relativeNote = 60;
+  XmInstrument in = instrumentWith(tiny);
+  in.volumeEnvelope.points = {{0, 0}, {4, 64}, {8, 32}, {12, 48}};
+  in.volumeEnvelope.type = 7;
+  in.volumeEnvelope.sustain = 2;
+  in.volumeEnvelope.loopStart = 1;
+  in.volumeEnvelope.loopEnd = 3;
+  in.fadeout = 2000;
+  song.instruments = {in};
+  XmPattern p = pattern(16, 3);
+  const uint8_t effects[][2] = {{0x14, 0x03}, {0x0E, 0xD2}, {0x0E, 0x53}, {0x15, 0x06},
+                                {0x0E, 0x92}, {0x1B, 0x21}, {0x14, 0x00}, {0x0F, 0xFF}};
+  for (int r = 0; r < 16; ++r)
+    at(p, 3, r, r % 3) = cell(r % 4 ? uint8_t(40 + r) : 0, 1, uint8_t(0x20 + r * 2), effects[r % 8][0], effects[r % 8][1]);
+  song.patterns = {p};
+  song.orders = {0, 0};
+  return song;
+}
+
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
@@ -79,7 +108,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dir = argv[1];
-  const XmSong songs[] = {XmSong(), sixteenChannelSong(), envelopeSong(), emptyPatternSong()};
+  const XmSong songs[] = {XmSong(), sixteenChannelSong(), envelopeSong(), emptyPatternSong(), laterTickSong()};
   int index = 0;
   for (const XmSong& song : songs)
     if (!writeFile(dir + "/seed" + std::to_string(index++) + ".xm", writeXm(song))) return 1;

@@ -35,5 +35,5 @@ flags=(-std=c++20 -O1 -g -ffp-contract=off -I"$root")
 "$work/make_corpus" "$work/seeds"
 
 cd "$work/findings"
-"$work/fuzz_xm" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+"$work/fuzz_xm" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1048576 \
   -print_final_stats=1 "$@" "$work/corpus" "$work/seeds"

@@ -53,8 +53,9 @@ std::unique_ptr<Module> openModule(const std::string& path, std::vector<uint8_t>
     return nullptr;
   }
   image = makeModuleImage(xm);
-  std::unique_ptr<Module> module = loadModuleImage(image.data());
-  if (!module) failure(path + ": not a module this player can load");
+  std::string reason;
+  std::unique_ptr<Module> module = loadModuleImage(image.data(), &reason);
+  if (!module) failure(path + ": " + reason);
   return module;
 }
 

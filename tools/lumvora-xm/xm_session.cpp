@@ -46,10 +46,10 @@ std::vector<uint8_t> makeModuleImage(const std::vector<uint8_t>& xm) {
   return image;
 }
 
-std::unique_ptr<Module> loadModuleImage(const uint8_t* image) {
+std::unique_ptr<Module> loadModuleImage(const uint8_t* image, std::string* reason) {
   auto module = std::make_unique<Module>();
   ModuleFile file(memoryFileCallbacks(), image);
-  if (!file.isOpen() || !loadXm(*module, file)) return nullptr;
+  if (!file.isOpen() || !loadXm(*module, file, reason)) return nullptr;
   return module;
 }
 

@@ -18,8 +18,9 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::st
 // The module image format: a 32-bit little-endian byte count, then the bytes.
 std::vector<uint8_t> makeModuleImage(const std::vector<uint8_t>& xm);
 
-// Loads a length-prefixed image; null when the loader rejects it.
-std::unique_ptr<Module> loadModuleImage(const uint8_t* image);
+// Loads a length-prefixed image; null when the loader rejects it, with its
+// reason in `reason` when given.
+std::unique_ptr<Module> loadModuleImage(const uint8_t* image, std::string* reason = nullptr);
 
 // The header facts, one per line, as `lumvora-xm info` prints them.
 std::string describeModule(const Module& module);

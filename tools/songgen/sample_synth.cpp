@@ -23,13 +23,18 @@ class Noise {
   uint32_t state_;
 };
 
-// Scales to a peak of `peak` and quantises to signed 8 bits.
+// Every sample's share of full scale: the song's loudest moment, mixed at
+// the exact note volumes, stays below clipping.
+constexpr double kSongLevel = 0.96;
+
+// Scales to a peak of `peak` (times the song level) and quantises to signed
+// 8 bits.
 std::vector<int8_t> quantise(const std::vector<double>& v, double peak) {
   double maxAbs = 1e-9;
   for (double x : v) maxAbs = std::max(maxAbs, std::fabs(x));
   std::vector<int8_t> out(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
-    long q = std::lround(v[i] / maxAbs * peak * 127.0);
+    long q = std::lround(v[i] / maxAbs * peak * kSongLevel * 127.0);
     out[i] = static_cast<int8_t>(std::clamp(q, -127L, 127L));
   }
   return out;

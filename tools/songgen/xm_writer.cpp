@@ -44,10 +44,20 @@ void putInstrument(std::vector<uint8_t>& out, const XmInstrument& instrument) {
   put8(out, 0);
   put16(out, 1);
   put32(out, kSampleHeaderSize);
-  putZeros(out, 96);       // keymap: every note plays sample 0
-  putZeros(out, 48 + 48);  // volume and panning envelopes, unused
-  putZeros(out, 14);       // point counts, sustain and loop points, types, auto-vibrato
-  put16(out, 0);           // fadeout
+  putZeros(out, 96);  // keymap: every note plays sample 0
+  const auto& envelope = instrument.volumeEnvelope;
+  for (size_t i = 0; i < 12; ++i) {
+    put16(out, i < envelope.size() ? envelope[i].first : 0);
+    put16(out, i < envelope.size() ? envelope[i].second : 0);
+  }
+  putZeros(out, 48);  // panning envelope, unused
+  put8(out, static_cast<int>(envelope.size()));
+  put8(out, 0);  // panning points
+  put8(out, std::max(instrument.sustainPoint, 0));
+  putZeros(out, 5);  // volume loop, panning sustain and loop
+  put8(out, envelope.empty() ? 0 : (instrument.sustainPoint >= 0 ? 3 : 1));  // volume type: on, sustain
+  putZeros(out, 5);  // panning type, auto-vibrato
+  put16(out, instrument.fadeout);
   putZeros(out, kInstrumentSize - (out.size() - start));  // reserved
 
   uint32_t length = static_cast<uint32_t>(s.data.size());

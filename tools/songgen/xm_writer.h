@@ -1,10 +1,11 @@
 // Writes XM module files: header, packed patterns and instruments holding
-// one 8-bit sample each, with no envelopes. Used by the song generator and
-// by the tests that need small modules.
+// one 8-bit sample each, optionally with a volume envelope and fadeout.
+// Used by the song generator and by the tests that need small modules.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct XmCell {
@@ -43,6 +44,10 @@ struct XmInstrument {
   std::string name;
   bool hasSample = true;  // false writes an instrument with no samples
   XmSample sample;
+  // Volume envelope points (tick, value 0..64); none: no envelope.
+  std::vector<std::pair<uint16_t, uint16_t>> volumeEnvelope;
+  int sustainPoint = -1;  // -1: no sustain
+  uint16_t fadeout = 0;   // as stored in the file
 };
 
 struct XmModule {
