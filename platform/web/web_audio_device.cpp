@@ -27,8 +27,9 @@ EM_JS(int, soundOpen, (int rate), {
   if (!page.audio || page.audio.state === 'closed') return 0;
   const context = page.audio;
   const node = context.createScriptProcessor(4096, 0, 2);
+  // peak: the loudest sample played so far, for a look at the page.
   const sound = {node: node, rate: rate, ring: 0, frames: 0, read: 0, published: 0,
-                 heard: 0, segment: null};
+                 heard: 0, segment: null, peak: 0};
   page.sound = sound;
   node.onaudioprocess = (event) => {
     const left = event.outputBuffer.getChannelData(0);
@@ -36,6 +37,7 @@ EM_JS(int, soundOpen, (int rate), {
     const count = left.length;
     let i = 0;
     let at = sound.read;
+    let peak = sound.peak;
     if (sound.ring) {
       // Frames past half a ring ahead of the published position may not
       // have been rendered yet.
@@ -49,8 +51,10 @@ EM_JS(int, soundOpen, (int rate), {
         const k = base + ((frame + 1) % sound.frames) * 2;
         left[i] = (HEAP16[j] + (HEAP16[k] - HEAP16[j]) * w) / 32768;
         right[i] = (HEAP16[j + 1] + (HEAP16[k + 1] - HEAP16[j + 1]) * w) / 32768;
+        peak = Math.max(peak, Math.abs(left[i]), Math.abs(right[i]));
         at += step;
       }
+      sound.peak = peak;
     }
     left.fill(0, i);
     right.fill(0, i);

@@ -51,9 +51,12 @@ def live_run(page, base):
     before = page.eval("window.lumvora.milliseconds")
     time.sleep(3)
     state = page.eval("({ms: lumvora.milliseconds, order: lumvora.order, row: lumvora.row,"
-                      " audio: lumvora.audioState(), state: lumvora.state})")
+                      " audio: lumvora.audioState(), state: lumvora.state,"
+                      " peak: lumvora.sound ? lumvora.sound.peak : 0})")
     check(state["state"] == "playing", f"the presentation stopped: {state}")
     check(state["audio"] == "running", f"the audio context is {state['audio']}")
+    # What the audio node took from the ring is the song, not silence.
+    check(state["peak"] > 0.01, f"the sound played so far peaks at {state['peak']}")
     # Three seconds of song are some 2850 ms of its clock; a page that
     # polls the stream too seldom falls far behind.
     advanced = state["ms"] - before
@@ -71,7 +74,8 @@ def live_run(page, base):
     check(ended["audio"] == "closed", f"the audio context is {ended['audio']} after Escape")
     check(page.canvas_summary()["lit"] == 0, "the canvas is not black after Escape")
     print(f"web: live run: {advanced} ms of song in 3 s at order {state['order']} row "
-          f"{state['row']}, {canvas['colours']} colours; Escape ended it")
+          f"{state['row']}, sound peak {state['peak']:.2f}, {canvas['colours']} colours; "
+          "Escape ended it")
 
 
 def native_frame(lumvora, work):
