@@ -14,6 +14,7 @@
 #include "shell/frame_buffers.h"
 #include "app/options.h"
 #include "app/presentation_setup.h"
+#include "shell/on_screen_display.h"
 #include "scenes/stills_export.h"
 
 namespace {
@@ -51,6 +52,9 @@ int playOnScreen(const Options& options) {
   DemoShell shell(display, presentation.music());
   presentation.addScenes(shell.scenes);
   shell.setStartOrder(options.fromOrder);
+  shell.setSceneGuide(&presentation);
+  OnScreenDisplay overlay(kFrameWidth, kFrameHeight);
+  shell.setOverlay(&overlay);
   const bool shown = shell.run(kFrameWidth, kFrameHeight, kSampleRate, presentation.moduleImage());
   shell.shutdown();
   SDL_Quit();

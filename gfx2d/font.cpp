@@ -56,7 +56,11 @@ int32_t toFixed(float pixels) {
 void drawGlyph(char character, float x, float y, float size, uint32_t colour, uint32_t alpha) {
   const int index = static_cast<unsigned char>(character) - 'a';
   if (index < 0 || index >= kGlyphCount) return;
-  const Glyph& glyph = kGlyphs[index];
+  drawStroke(kGlyphs[index], x, y, size, colour, alpha);
+}
+
+void drawStroke(const Glyph& glyph, float x, float y, float size, uint32_t colour,
+                uint32_t alpha) {
   const int32_t n = glyph.pointCount;
 
   // The stroke is parameterised by the point index.

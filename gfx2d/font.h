@@ -21,6 +21,11 @@ constexpr int kGlyphCount = 26;
 // 'a' to 'z', indexed by character - 'a'.
 extern const Glyph kGlyphs[kGlyphCount];
 
+// Draws one glyph's stroke with its origin at screen point (x, y) (y grows
+// downwards), size pixels per glyph unit; alpha as drawLineAA.
+void drawStroke(const Glyph& glyph, float x, float y, float size, uint32_t colour,
+                uint32_t alpha);
+
 // Draws one letter with its glyph origin at screen point (x, y) (y grows
 // downwards), size pixels per glyph unit. Characters other than 'a' to 'z'
 // draw nothing. alpha as drawLineAA.

@@ -24,4 +24,9 @@ class AudioDevice {
   virtual void reset() = 0;
   // Resets and releases the output.
   virtual void close() = 0;
+  // While paused nothing is played and the position stands still; on
+  // resume playing goes on from the same frame. A play while paused sets up
+  // the ring but waits for the resume. Outputs that are never paused (the
+  // capture, whose position only its loop moves) keep this default.
+  virtual void setPaused(bool) {}
 };

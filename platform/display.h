@@ -4,7 +4,20 @@
 
 #include <cstdint>
 
-enum class WindowMessage { kNone, kQuit, kOther };
+// What one window event asks of the main loop. Keys: Escape quits, Space
+// pauses and resumes, Right and Left go to the next and the previous scene,
+// Home goes back to the first scene after the loader, Tab shows or hides the
+// on-screen display.
+enum class WindowMessage {
+  kNone,
+  kQuit,
+  kOther,
+  kPause,
+  kNextScene,
+  kPreviousScene,
+  kRestart,
+  kToggleOverlay,
+};
 
 class Display {
  public:
@@ -19,4 +32,13 @@ class Display {
   // Takes at most one pending window event, without waiting. Escape and
   // requests to close the window come back as kQuit.
   virtual WindowMessage pollMessage() = 0;
+  // As pollMessage, but waits up to `milliseconds` for an event (the main
+  // loop while paused).
+  virtual WindowMessage waitMessage(int32_t milliseconds) {
+    (void)milliseconds;
+    return pollMessage();
+  }
+  // A short line about the state of play shown with the window's title
+  // (null: the title alone).
+  virtual void showStatus(const char* status) { (void)status; }
 };

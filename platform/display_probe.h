@@ -7,5 +7,6 @@
 bool isHeadlessVideoDriver(const char* driver, const char* requested);
 
 // Initialises SDL's video subsystem (kept initialised on success) and
-// checks that it reached a display.
+// checks that it reached a display. With DISPLAY set, the X server is
+// probed first and used when it answers.
 bool displayAvailable();

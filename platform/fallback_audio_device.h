@@ -18,6 +18,7 @@ class FallbackAudioDevice : public AudioDevice {
   void play(const int16_t* ring, uint32_t frames) override { active().play(ring, frames); }
   uint64_t positionBytes() const override { return active().positionBytes(); }
   void reset() override { active().reset(); }
+  void setPaused(bool paused) override { active().setPaused(paused); }
   void close() override;
 
   bool silent() const { return active_.load(std::memory_order_acquire) == &fallback_; }

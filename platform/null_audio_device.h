@@ -3,8 +3,8 @@
 // clock (and with it the presentation) runs on, silently.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/audio_device.h"
 
@@ -17,14 +17,23 @@ class NullAudioDevice : public AudioDevice {
   bool open(int32_t sampleRate) override;
   void play(const int16_t* ring, uint32_t frames) override;
   uint64_t positionBytes() const override;
-  void reset() override { playing_.store(false, std::memory_order_release); }
+  void reset() override;
   void close() override { reset(); }
+  void setPaused(bool paused) override;
 
   static int64_t monotonicNanoseconds();
 
  private:
+  // Nanoseconds played so far.
+  int64_t playedNs() const;
+
   Clock clock_;
-  std::atomic<int32_t> rate_{0};
-  std::atomic<int64_t> startNs_{0};
-  std::atomic<bool> playing_{false};
+  // The stream thread reads the position while the main thread pauses:
+  // the three values change together.
+  mutable std::mutex mutex_;
+  int32_t rate_ = 0;
+  bool playing_ = false;
+  bool paused_ = false;
+  int64_t startNs_ = 0;   // clock reading at which position 0 was played
+  int64_t pausedAt_ = 0;  // clock reading at the pause
 };

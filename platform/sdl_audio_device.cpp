@@ -1,12 +1,31 @@
 #include "platform/sdl_audio_device.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// While SDL looks for a device, the ALSA library reports every card it
+// does not find on stderr itself; the caller says once that there is no
+// sound. The handler is the library's own, shared with SDL's use of it.
+class QuietAlsa {
+ public:
+  QuietAlsa() { snd_lib_error_set_handler(&ignoreAlsaMessage); }
+  ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+};
+
+}  // namespace
+
 bool SdlAudioDevice::open(int32_t sampleRate) {
   close();
+  const QuietAlsa quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want = {};
   want.freq = sampleRate;
@@ -33,7 +52,13 @@ void SdlAudioDevice::play(const int16_t* ring, uint32_t frames) {
   cursor_ = 0;
   position_.store(0, std::memory_order_release);
   SDL_UnlockAudioDevice(device_);
-  SDL_PauseAudioDevice(device_, 0);
+  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+}
+
+void SdlAudioDevice::setPaused(bool paused) {
+  paused_ = paused;
+  // A reset device stays silent until the next play.
+  if (device_ != 0 && ring_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void SdlAudioDevice::reset() {

@@ -19,11 +19,14 @@ class SdlAudioDevice : public AudioDevice {
   uint64_t positionBytes() const override { return position_.load(std::memory_order_acquire); }
   void reset() override;
   void close() override;
+  // Stops SDL calling for sound; the cursor stays where it was.
+  void setPaused(bool paused) override;
 
  private:
   static void fill(void* self, uint8_t* stream, int length);
 
   uint32_t device_ = 0;
+  bool paused_ = false;  // main thread only
   // Written under SDL's device lock, read by the callback.
   const int16_t* ring_ = nullptr;
   uint32_t ringFrames_ = 0;

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <string>
+
+#include "platform/x11_session.h"
+
 namespace {
 
 constexpr const char* kTitle = "Lumvora by Quorvel";
@@ -15,14 +19,34 @@ uint32_t textureFormat(int32_t depth) {
   }
 }
 
-// Only keys and requests to close have an effect. Mouse, touch and text
-// events are not queued at all: SDL does not merge them, and with one event
-// taken per frame a moving mouse would hold Escape back for many seconds.
+// Only keys, window changes and requests to close have an effect. Mouse,
+// touch and text events are not queued at all: SDL does not merge them, and
+// with one event taken per frame a moving mouse would hold Escape back for
+// many seconds.
 void ignoreUnusedEvents() {
   static constexpr uint32_t kUnused[] = {
       SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_FINGERDOWN,
-      SDL_FINGERUP,    SDL_FINGERMOTION,    SDL_TEXTINPUT,     SDL_TEXTEDITING};
+      SDL_FINGERUP,    SDL_FINGERMOTION,    SDL_TEXTINPUT,     SDL_TEXTEDITING, SDL_KEYUP};
   for (const uint32_t type : kUnused) SDL_EventState(type, SDL_IGNORE);
+}
+
+WindowMessage keyMessage(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE: return WindowMessage::kQuit;
+    case SDLK_SPACE: return WindowMessage::kPause;
+    case SDLK_RIGHT: return WindowMessage::kNextScene;
+    case SDLK_LEFT: return WindowMessage::kPreviousScene;
+    case SDLK_HOME: return WindowMessage::kRestart;
+    case SDLK_TAB: return WindowMessage::kToggleOverlay;
+    default: return WindowMessage::kOther;
+  }
+}
+
+SDL_Rect usableArea(SDL_Window* window) {
+  const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  SDL_Rect area{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0) area = {0, 0, 0, 0};
+  return area;
 }
 
 }  // namespace
@@ -32,20 +56,28 @@ bool SdlDisplay::open(int32_t width, int32_t height) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   width_ = width;
   height_ = height;
-  const int32_t scale = settings_.windowScale > 0 ? settings_.windowScale : 1;
-  uint32_t flags = SDL_WINDOW_HIDDEN;
+  const int32_t asked = settings_.windowScale > 0 ? settings_.windowScale : 1;
+  const SDL_Rect area = usableArea(nullptr);
+  scale_ = area.w > 0 ? fittingScale(asked, width, height, area.w, area.h) : asked;
+  if (scale_ < asked && !settings_.fullScreen && notice_) {
+    std::fprintf(notice_,
+                 "lumvora: a %dx%d window does not fit the screen's usable %dx%d; "
+                 "playing at --scale %d\n",
+                 width * asked, height * asked, area.w, area.h, scale_);
+  }
+  uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width * scale, height * scale, flags);
+                             width * scale_, height * scale_, flags);
   if (window_) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     renderer_ = SDL_CreateRenderer(window_, -1, settings_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (renderer_) {
-    // Logical size: the frame is drawn at the largest 4:3 size that fits,
-    // with black bars elsewhere.
-    SDL_RenderSetLogicalSize(renderer_, width, height);
+    SDL_RendererInfo info;
+    vsynced_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+               (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     converter_ = chooseConverter(
         settings_.depth,
         [&](int32_t depth) {
@@ -63,6 +95,9 @@ bool SdlDisplay::open(int32_t width, int32_t height) {
   ignoreUnusedEvents();
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
+  fullScreen_ = settings_.fullScreen;
+  noWindowManager_ = x11LacksWindowManager(window_);
+  if (noWindowManager_) placeByHand();
   return true;
 }
 
@@ -74,9 +109,24 @@ void SdlDisplay::present(const uint32_t* frame) {
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
   converter_(static_cast<uint8_t*>(pixels), frame, width_, height_, pitch);
   SDL_UnlockTexture(texture_);
+  hasFrame_ = true;
+  redraw();
+}
+
+void SdlDisplay::redraw() {
+  if (!hasFrame_) return;
+  // The size that counts is the renderer's own: the window's may not be
+  // what reaches the screen (high-DPI outputs, full-screen changes on
+  // their way).
+  int w = 0;
+  int h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+  picture_ = letterbox(w, h, width_, height_, settings_.integerScale);
+  const SDL_Rect target{picture_.x, picture_.y, picture_.width, picture_.height};
+  SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 
@@ -90,32 +140,90 @@ void SdlDisplay::close() {
   window_ = nullptr;
   converter_ = nullptr;
   depth_ = 0;
+  hasFrame_ = false;
   if (wasOpen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void SdlDisplay::toggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void SdlDisplay::setFullScreen(bool on) {
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  fullScreen_ = on;
+  if (noWindowManager_) placeByHand();
+}
+
+void SdlDisplay::placeByHand() {
+  // SDL asks the window manager for full-screen and already takes the
+  // screen's size as the window's; with nobody to carry the request out,
+  // the X window keeps its old place and size unless moved here.
+  if (fullScreen_) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) return;
+    x11PlaceWindow(window_, bounds.x, bounds.y, bounds.w, bounds.h);
+    return;
+  }
+  const SDL_Rect area = usableArea(window_);
+  const int32_t w = width_ * scale_;
+  const int32_t h = height_ * scale_;
+  x11PlaceWindow(window_, area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h);
+}
+
+void SdlDisplay::showStatus(const char* status) {
+  if (!window_) return;
+  if (!status || !*status) {
+    SDL_SetWindowTitle(window_, kTitle);
+    return;
+  }
+  const std::string title = std::string(kTitle) + " - " + status;
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+WindowMessage SdlDisplay::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return WindowMessage::kQuit;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          return WindowMessage::kQuit;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          if (noWindowManager_ && fullScreen_) placeByHand();
+          redraw();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+          redraw();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_DISPLAYEVENT:
+      if (noWindowManager_ && fullScreen_) placeByHand();
+      redraw();
+      break;
+    case SDL_KEYDOWN: {
+      if (event.key.repeat) break;
+      const SDL_Keycode key = event.key.keysym.sym;
+      const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      if ((key == SDLK_RETURN && alt) || (key == SDLK_f && !alt)) {
+        if (window_) setFullScreen(!fullScreen_);
+        break;
+      }
+      return keyMessage(key);
+    }
+    default:
+      break;
+  }
+  return WindowMessage::kOther;
 }
 
 WindowMessage SdlDisplay::pollMessage() {
   SDL_Event event;
   if (!SDL_PollEvent(&event)) return WindowMessage::kNone;
-  switch (event.type) {
-    case SDL_QUIT:
-      return WindowMessage::kQuit;
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) return WindowMessage::kQuit;
-      break;
-    case SDL_KEYDOWN:
-      if (event.key.keysym.sym == SDLK_ESCAPE) return WindowMessage::kQuit;
-      if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) &&
-          !event.key.repeat && window_) {
-        toggleFullScreen();
-      }
-      break;
-    default:
-      break;
-  }
-  return WindowMessage::kOther;
+  return handle(event);
+}
+
+WindowMessage SdlDisplay::waitMessage(int32_t milliseconds) {
+  SDL_Event event;
+  if (!SDL_WaitEventTimeout(&event, milliseconds)) return WindowMessage::kNone;
+  return handle(event);
 }

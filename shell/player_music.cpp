@@ -2,7 +2,8 @@
 
 #include "music/memory_file.h"
 
-PlayerMusic::PlayerMusic(AudioDevice& device, bool startThread) : startThread_(startThread) {
+PlayerMusic::PlayerMusic(AudioDevice& device, bool startThread)
+    : device_(device), startThread_(startThread) {
   player_.setAudioDevice(&device);
 }
 

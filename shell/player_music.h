@@ -20,6 +20,9 @@ class PlayerMusic : public ShellMusic {
   void playModule(const uint8_t* moduleImage) override;
   void stopMusic() override;
   SongRecord songRecord() override;
+  // The output holds its play position; the stream renders nothing new
+  // while it stands still. A playModule while paused stays paused.
+  void setPaused(bool paused) override { device_.setPaused(paused); }
   // Orders at or beyond the song's length start at order 0.
   bool setStartOrder(int32_t order) override;
   bool setManualStream(bool manual) override;
@@ -28,6 +31,7 @@ class PlayerMusic : public ShellMusic {
   const Module* module() const { return module_; }
 
  private:
+  AudioDevice& device_;
   ModulePlayer player_;
   Module* module_ = nullptr;
   bool startThread_;

@@ -31,6 +31,9 @@ class ShellMusic {
   // while nothing is loaded.
   virtual SongRecord songRecord() = 0;
 
+  // Stops the song clock and the sound together, or lets both go on from
+  // the same sample.
+  virtual void setPaused(bool paused) { (void)paused; }
   // Makes the next playModule start the song at `order` instead of 0.
   // False when this music can only start at the beginning.
   virtual bool setStartOrder(int32_t order) { return order == 0; }

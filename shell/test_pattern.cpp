@@ -49,7 +49,7 @@ bool BarsPatternScene::render(int32_t position, int32_t milliseconds) {
 
 void addTestPatternScenes(SceneList& list) {
   static ProgressPatternScene progress;
-  static BarsPatternScene first(0x0100, 0x00FF8040);
+  static BarsPatternScene first(kTestPatternEnds[1], 0x00FF8040);
   static BarsPatternScene second(kTestPatternEnd, 0x004080FF);
   list.add(&progress);
   list.add(&first);

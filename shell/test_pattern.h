@@ -37,5 +37,9 @@ class BarsPatternScene : public Scene {
 constexpr int32_t kTestPatternScenes = 3;
 // Song position at which the last pattern scene ends.
 constexpr uint32_t kTestPatternEnd = 0x0200;
+// Names and end positions of the three, as for the presentation's scenes.
+inline constexpr const char* kTestPatternNames[kTestPatternScenes] = {"progress", "bars",
+                                                                      "bars"};
+inline constexpr uint32_t kTestPatternEnds[kTestPatternScenes] = {0, 0x0100, kTestPatternEnd};
 // Adds the three pattern scenes (created once, living for the process).
 void addTestPatternScenes(SceneList& list);

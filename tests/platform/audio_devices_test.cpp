@@ -50,6 +50,38 @@ TEST(NullAudioDevice, PlayRestartsAtZero) {
   EXPECT_EQ(device.positionBytes(), 0u);
 }
 
+// The silent clock stands while paused, including a play made while
+// paused, and resumes from the frame it stood at.
+TEST(NullAudioDevice, PauseStopsTheClockWithoutLosingTime) {
+  NullAudioDevice device(&fakeClock);
+  gFakeNs = 0;
+  ASSERT_TRUE(device.open(1000));
+  device.play(nullptr, 0);
+  struct Step {
+    int64_t atNs;
+    int paused;  // 1 pause, 0 resume, -1 nothing
+    uint64_t bytes;
+  } steps[] = {
+      {1'000'000'000, 1, 1000 * 4},   // paused after one second
+      {5'000'000'000, -1, 1000 * 4},  // four seconds later: unchanged
+      {5'000'000'000, 1, 1000 * 4},   // a second pause changes nothing
+      {5'000'000'000, 0, 1000 * 4},   // resumed where it stood
+      {5'500'000'000, -1, 1500 * 4},
+  };
+  for (const auto& s : steps) {
+    gFakeNs = s.atNs;
+    if (s.paused >= 0) device.setPaused(s.paused == 1);
+    EXPECT_EQ(device.positionBytes(), s.bytes) << s.atNs;
+  }
+  device.setPaused(true);
+  device.play(nullptr, 0);
+  gFakeNs = 9'000'000'000;
+  EXPECT_EQ(device.positionBytes(), 0u);
+  device.setPaused(false);
+  gFakeNs = 9'250'000'000;
+  EXPECT_EQ(device.positionBytes(), 250u * 4);
+}
+
 struct RecordingSink : AudioSink {
   std::vector<int16_t> samples;
   int calls = 0;

@@ -46,6 +46,31 @@ TEST(SdlAudioDevice, PlaysTheRingAndCountsWholeFrames) {
   device.close();
 }
 
+// Paused, the callback is not called and the position stands; a play
+// while paused waits for the resume; resuming goes on from there.
+TEST(SdlAudioDevice, PauseHoldsThePositionAcrossPlay) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudioDevice device;
+  ASSERT_TRUE(device.open(44000));
+  std::vector<int16_t> ring(2 * 1000, 7);
+  device.play(ring.data(), 1000);
+  ASSERT_TRUE(playsPast(device, 0));
+  device.setPaused(true);
+  const uint64_t held = device.positionBytes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(device.positionBytes(), held);
+  device.setPaused(false);
+  EXPECT_TRUE(playsPast(device, held));
+
+  device.setPaused(true);
+  device.play(ring.data(), 1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(device.positionBytes(), 0u);
+  device.setPaused(false);
+  EXPECT_TRUE(playsPast(device, 0));
+  device.close();
+}
+
 // The music's stream thread rewrites each block of the ring as soon as
 // the position has passed it: the callback must have finished reading a
 // block before the position says so (checked under ThreadSanitizer). The

@@ -1,6 +1,7 @@
 // The SDL display on SDL's offscreen driver: what reaches the window for
-// each pixel format, and which events end the presentation. (The letterbox
-// is checked under Xvfb by the smoke run: this driver does not resize.)
+// each pixel format, and what each key asks. (The letterbox and the
+// full-screen picture are checked under Xvfb by the end-to-end runs: this
+// driver does not resize.)
 #include "platform/sdl_display.h"
 
 #include <SDL.h>
@@ -86,7 +87,7 @@ TEST_F(SdlDisplayTest, EachDepthShowsTheFrameWithItsLowBitsDropped) {
   }
 }
 
-TEST_F(SdlDisplayTest, EscapeAndCloseQuitOtherEventsDoNot) {
+TEST_F(SdlDisplayTest, KeysAndRequestsToClose) {
   DisplaySettings settings;
   settings.fullScreen = false;
   settings.windowScale = 1;
@@ -107,19 +108,51 @@ TEST_F(SdlDisplayTest, EscapeAndCloseQuitOtherEventsDoNot) {
   close.window.event = SDL_WINDOWEVENT_CLOSE;
   SDL_Event quit = {};
   quit.type = SDL_QUIT;
+  SDL_Event held = key(SDLK_SPACE, 0);
+  held.key.repeat = 1;
   struct Case {
     SDL_Event event;
     WindowMessage expected;
-  } cases[] = {{key(SDLK_a, 0), WindowMessage::kOther},
-               {key(SDLK_RETURN, 0), WindowMessage::kOther},
-               {key(SDLK_ESCAPE, 0), WindowMessage::kQuit},
-               {close, WindowMessage::kQuit},
-               {quit, WindowMessage::kQuit}};
+    bool fullScreen;  // afterwards
+  } cases[] = {{key(SDLK_a, 0), WindowMessage::kOther, false},
+               {key(SDLK_RETURN, 0), WindowMessage::kOther, false},
+               {key(SDLK_RETURN, KMOD_LALT), WindowMessage::kOther, true},
+               {key(SDLK_f, 0), WindowMessage::kOther, false},
+               {key(SDLK_f, 0), WindowMessage::kOther, true},
+               {key(SDLK_RETURN, KMOD_RALT), WindowMessage::kOther, false},
+               {key(SDLK_SPACE, 0), WindowMessage::kPause, false},
+               {held, WindowMessage::kOther, false},  // a held key acts once
+               {key(SDLK_RIGHT, 0), WindowMessage::kNextScene, false},
+               {key(SDLK_LEFT, 0), WindowMessage::kPreviousScene, false},
+               {key(SDLK_HOME, 0), WindowMessage::kRestart, false},
+               {key(SDLK_TAB, 0), WindowMessage::kToggleOverlay, false},
+               {key(SDLK_ESCAPE, 0), WindowMessage::kQuit, false},
+               {close, WindowMessage::kQuit, false},
+               {quit, WindowMessage::kQuit, false}};
   for (auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "event " << c.event.type << " key "
+                                    << SDL_GetKeyName(c.event.key.keysym.sym));
     ASSERT_EQ(SDL_PushEvent(&c.event), 1);
-    EXPECT_EQ(display.pollMessage(), c.expected) << c.event.type;
-    EXPECT_EQ(display.pollMessage(), WindowMessage::kNone);  // one event per call
+    // Window events that a full-screen change causes may come before the
+    // key: take everything, keep what is not kOther.
+    std::vector<WindowMessage> got;
+    for (WindowMessage m; (m = display.pollMessage()) != WindowMessage::kNone;) {
+      if (m != WindowMessage::kOther) got.push_back(m);
+    }
+    const std::vector<WindowMessage> expected =
+        c.expected == WindowMessage::kOther ? std::vector<WindowMessage>{}
+                                            : std::vector<WindowMessage>{c.expected};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(display.fullScreen(), c.fullScreen);
   }
+  // One event per call.
+  SDL_Event right = key(SDLK_RIGHT, 0);
+  SDL_Event left = key(SDLK_LEFT, 0);
+  ASSERT_EQ(SDL_PushEvent(&right), 1);
+  ASSERT_EQ(SDL_PushEvent(&left), 1);
+  EXPECT_EQ(display.pollMessage(), WindowMessage::kNextScene);
+  EXPECT_EQ(display.pollMessage(), WindowMessage::kPreviousScene);
+  EXPECT_EQ(display.pollMessage(), WindowMessage::kNone);
 }
 
 }  // namespace

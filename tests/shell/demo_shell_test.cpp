@@ -1,7 +1,9 @@
 #include "shell/demo_shell.h"
+#include "shell/frame_rate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -23,6 +25,18 @@ struct FakeMusic : ShellMusic {
   void playModule(const uint8_t* image) override {
     log.push_back(std::string("playModule ") + reinterpret_cast<const char*>(image));
     playing = true;
+    passesPlayed = 0;
+  }
+  bool setStartOrder(int32_t order) override {
+    log.push_back("startOrder " + std::to_string(order));
+    startOrder = order;
+    return true;
+  }
+  // Paused, the clock below stands still, as the player's does.
+  bool paused = false;
+  void setPaused(bool p) override {
+    log.push_back(p ? "pause" : "resume");
+    paused = p;
   }
   void stopMusic() override {
     log.push_back("stopMusic");
@@ -38,7 +52,7 @@ struct Clock : PassHook {
   FakeMusic& music;
   explicit Clock(FakeMusic& m) : music(m) {}
   void beforePass() override {
-    if (music.playing) ++music.passesPlayed;
+    if (music.playing && !music.paused) ++music.passesPlayed;
   }
 };
 
@@ -47,6 +61,8 @@ struct FakeDisplay : Display {
   bool opens = true;
   std::deque<WindowMessage> messages;  // one per pass, then none
   std::vector<const uint32_t*> presented;
+  int waits = 0;       // passes that waited for a message
+  std::vector<std::string> statuses;  // every status shown, "" for none
   explicit FakeDisplay(Log& l) : log(l) {}
   bool open(int32_t w, int32_t h) override {
     log.push_back("open " + std::to_string(w) + "x" + std::to_string(h));
@@ -60,6 +76,11 @@ struct FakeDisplay : Display {
     messages.pop_front();
     return m;
   }
+  WindowMessage waitMessage(int32_t) override {
+    ++waits;
+    return pollMessage();
+  }
+  void showStatus(const char* s) override { statuses.push_back(s ? s : ""); }
 };
 
 // Renders `frames` frames, then reports itself over; or, with an end
@@ -288,6 +309,212 @@ TEST(SongReads, EveryFrameTakesOrderRowAndTimeFromOneBlock) {
   }
   EXPECT_EQ(seen, 8) << "one start and seven renders";
   EXPECT_GE(music.block, 4 * 64 + 1) << "the frames reach past the order's end";
+}
+
+// The guide of the scripted list: scene k > 0 begins at order kOrders[k].
+struct FakeGuide : SceneGuide {
+  Log& log;
+  explicit FakeGuide(Log& l) : log(l) {}
+  const char* sceneName(int32_t index) const override {
+    static const char* const kNames[] = {"l", "b", "c", "d"};
+    return kNames[index];
+  }
+  int32_t firstOrder(int32_t index) const override {
+    static const int32_t kOrders[] = {0, 0, 3, 5};
+    return kOrders[index];
+  }
+  void keepStartState() override { log.push_back("keep"); }
+  void restoreStartState() override { log.push_back("restore"); }
+};
+
+class Keys : public MainLoop {
+ protected:
+  FakeGuide guide{log};
+  // A loader of one frame, then B, C and D ending at orders 3, 5 and 10.
+  void fillList() {
+    addScene("L", 1);
+    addScene("B", 100, 0x0300);
+    addScene("C", 100, 0x0500);
+    addScene("D", 100, 0x0A00);
+    fill(4);
+    shell.setSceneGuide(&guide);
+  }
+  // Runs with one message per pass after the loader's two, then quits.
+  void runWith(std::vector<WindowMessage> keys) {
+    display.messages = {WindowMessage::kNone, WindowMessage::kNone};
+    for (WindowMessage k : keys) display.messages.push_back(k);
+    display.messages.push_back(WindowMessage::kQuit);
+    ASSERT_TRUE(run());
+  }
+};
+
+// What a run from `order` does once the loader is over, after `left` was
+// finished: music restarted there, the scenes over by then started and
+// finished, `target` started and drawn.
+Log landing(const std::string& left, int32_t order, int target) {
+  static const char* const kScenes[] = {"L", "B", "C", "D"};
+  const std::string at = std::to_string(order * 256 + 1) + " 19";
+  Log l = {left + " finish", "restore", "startOrder " + std::to_string(order), "playModule song"};
+  for (int k = 1; k < target; ++k) {
+    l.push_back(std::string(kScenes[k]) + " start " + at);
+    l.push_back(std::string(kScenes[k]) + " render " + at + " over");
+    l.push_back(std::string(kScenes[k]) + " finish");
+  }
+  l.push_back(std::string(kScenes[target]) + " start " + at);
+  l.push_back(std::string(kScenes[target]) + " render " + at);
+  return l;
+}
+
+TEST_F(Keys, GoingToAScenePlaysWhatARunFromItsOrderWould) {
+  using M = WindowMessage;
+  struct Case {
+    const char* name;
+    std::vector<M> keys;
+    Log expected;  // from the last jump's finish to the landing frame
+    int musicStarts;
+  } cases[] = {
+      {"right", {M::kNextScene}, landing("B", 3, 2), 2},
+      {"right twice", {M::kNextScene, M::kNone, M::kNextScene}, landing("C", 5, 3), 3},
+      {"right past the last", {M::kNextScene, M::kNextScene, M::kNextScene},
+       [] {
+         Log l = landing("C", 5, 3);
+         l.push_back("D render 1537 38");  // the last Right only renders on
+         return l;
+       }(),
+       3},
+      {"right then left", {M::kNextScene, M::kPreviousScene}, landing("C", 0, 1), 3},
+      {"left on the first", {M::kPreviousScene}, landing("B", 0, 1), 2},
+      {"home", {M::kNextScene, M::kNextScene, M::kRestart}, landing("D", 0, 1), 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    scenes.clear();
+    music.playing = false;
+    music.startOrder = 0;
+    fillList();
+    runWith(c.keys);
+    // The quit pass renders once more after the landing.
+    const auto restore = std::find(log.rbegin(), log.rend(), "restore");
+    ASSERT_NE(restore, log.rend());
+    const Log tail(restore.base() - 2, log.end() - 1);
+    EXPECT_EQ(tail, c.expected);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "playModule song"), c.musicStarts);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "keep"), 1);
+  }
+}
+
+// Before the music plays there is no scene to go to; a pause holds the
+// loader.
+TEST_F(Keys, DuringTheLoaderOnlyPauseActs) {
+  addScene("L", 3);
+  addScene("B", 1);
+  fill(2);
+  shell.setSceneGuide(&guide);
+  display.messages = {WindowMessage::kNextScene, WindowMessage::kRestart,
+                      WindowMessage::kPause,     WindowMessage::kNone,
+                      WindowMessage::kPause,     WindowMessage::kPreviousScene};
+  ASSERT_TRUE(run());
+  const Log expected = {"open 320x240", "L start 0 0", "L render 0 0", "L render 0 0",
+                        "pause", "resume", "L render 0 0", "L render 0 0 over", "L finish",
+                        "keep", "startMusic 44000", "playModule song", "B start 1 19",
+                        "B render 257 38", "B render 513 57 over", "B finish"};
+  EXPECT_EQ(log, expected);
+}
+
+// Paused: nothing is rendered, the last picture is presented again on every
+// pass, the loop waits for keys, the title says where it stands; resumed,
+// the scene goes on from the song position it stood at.
+TEST_F(Keys, PauseHoldsPictureAndSongAndResumesWhereItStood) {
+  fillList();
+  runWith({WindowMessage::kPause, WindowMessage::kNone, WindowMessage::kNone,
+           WindowMessage::kPause});
+  Log renders;
+  for (const auto& line : log) {
+    if (line.rfind("B render", 0) == 0 || line == "pause" || line == "resume") {
+      renders.push_back(line);
+    }
+  }
+  const Log expected = {"pause", "resume", "B render 257 38", "B render 513 57"};
+  EXPECT_EQ(renders, expected);
+  EXPECT_EQ(display.presented.size(), 7u);  // every pass presents
+  for (size_t i = 1; i < display.presented.size(); ++i) EXPECT_EQ(display.presented[i], out(1));
+  EXPECT_EQ(display.waits, 3);
+  const std::vector<std::string> statuses = {"paused in b at order 1 row 1, 38 ms", ""};
+  EXPECT_EQ(display.statuses, statuses);
+}
+
+// Going to a scene while paused draws its first frame once and stays
+// paused there.
+TEST_F(Keys, GoingToASceneWhilePausedDrawsItOnce) {
+  fillList();
+  runWith({WindowMessage::kPause, WindowMessage::kNextScene, WindowMessage::kNone});
+  const Log expected = landing("B", 3, 2);
+  ASSERT_GE(log.size(), expected.size());
+  EXPECT_EQ(Log(log.end() - static_cast<long>(expected.size()), log.end()), expected);
+  EXPECT_EQ(display.statuses.back(), "paused in c at order 3 row 1, 19 ms");
+  EXPECT_EQ(display.presented.back(), out(2));
+}
+
+struct StampOverlay : FrameOverlay {
+  uint32_t picture[1] = {};
+  std::vector<OverlayFacts> drawn;
+  const uint32_t* draw(const uint32_t*, const OverlayFacts& facts) override {
+    drawn.push_back(facts);
+    return picture;
+  }
+};
+
+// Tab shows the overlay's picture instead of the scene's, with the song
+// and the scene of that pass, and hides it again; without an overlay it
+// does nothing.
+TEST_F(Keys, TabShowsAndHidesTheOverlay) {
+  StampOverlay overlay;
+  fillList();
+  shell.setOverlay(&overlay);
+  runWith({WindowMessage::kToggleOverlay, WindowMessage::kPause, WindowMessage::kToggleOverlay});
+  const std::vector<const uint32_t*> tail(display.presented.end() - 4, display.presented.end());
+  const std::vector<const uint32_t*> expected = {overlay.picture, overlay.picture, out(1),
+                                                 out(1)};
+  EXPECT_EQ(tail, expected);
+  ASSERT_EQ(overlay.drawn.size(), 2u);
+  EXPECT_STREQ(overlay.drawn[0].sceneName, "b");
+  EXPECT_EQ(overlay.drawn[0].order, 1);
+  EXPECT_EQ(overlay.drawn[0].row, 1);
+  EXPECT_EQ(overlay.drawn[0].milliseconds, 38);
+  EXPECT_FALSE(overlay.drawn[0].paused);
+  EXPECT_TRUE(overlay.drawn[1].paused);
+
+}
+
+TEST_F(Keys, TabWithoutAnOverlayDoesNothing) {
+  fillList();
+  runWith({WindowMessage::kToggleOverlay});
+  EXPECT_EQ(display.presented.back(), out(1));
+}
+
+TEST(FrameRateMeter, CountsWholeSecondsOfFrames) {
+  struct Case {
+    int64_t stepNs;
+    int frames;
+    float expected;
+  } cases[] = {
+      {16'666'667, 61, 60.0f},  // one second of 60 Hz
+      {20'000'000, 30, 0.0f},   // under a second: nothing yet
+      {40'000'000, 60, 25.0f},
+  };
+  for (const auto& c : cases) {
+    FrameRateMeter meter;
+    for (int i = 0; i < c.frames; ++i) meter.count(1'000'000'000 + i * c.stepNs);
+    EXPECT_NEAR(meter.rate(), c.expected, 0.01f) << c.stepNs;
+  }
+  FrameRateMeter meter;
+  meter.count(0);
+  meter.restart();
+  // A long wait before the restart does not count as a slow frame.
+  meter.count(10'000'000'000);
+  for (int i = 1; i <= 50; ++i) meter.count(10'000'000'000 + i * 20'000'000);
+  EXPECT_NEAR(meter.rate(), 50.0f, 0.01f);
 }
 
 }  // namespace
