@@ -41,6 +41,9 @@ int playOnScreen(const Options& options) {
   settings.windowScale = options.scale;
   settings.depth = options.depth;
   settings.vsync = options.vsync;
+  settings.integerScale = options.integerScale == Options::IntegerScale::kDefault
+                              ? settings.fullScreen
+                              : options.integerScale == Options::IntegerScale::kOn;
   SdlDisplay display(settings);
   SoundOutput sound;
   Presentation presentation(sound.device, options.testPattern);

@@ -7,7 +7,8 @@ namespace {
 constexpr int32_t kLastStartOrder = 31;  // the last scene's first order
 
 // Options that only the window, or only a capture, uses.
-const char* const kWindowOnly[] = {"--window", "--scale", "--depth", "--no-vsync"};
+const char* const kWindowOnly[] = {"--window",        "--scale",           "--depth",
+                                   "--no-vsync",      "--integer-scale", "--no-integer-scale"};
 const char* const kCaptureOnly[] = {"--fps", "--capture-scale"};
 
 void declare(CommandLine& cli, Options* o) {
@@ -20,6 +21,14 @@ void declare(CommandLine& cli, Options* o) {
   cli.choice("--depth", "force the display's pixel format (default: the first that works)",
              {32, 24, 16}, &o->depth);
   cli.action("--no-vsync", "present without waiting for vertical sync", [o] { o->vsync = false; });
+  cli.action("--integer-scale",
+             "show the frame at the largest whole multiple of its size that fits (even, sharp "
+             "pixels; the default in full-screen)",
+             [o] { o->integerScale = Options::IntegerScale::kOn; });
+  cli.action("--no-integer-scale",
+             "fill the screen's height or width even where frame pixels come out unevenly "
+             "wide (the default in a window)",
+             [o] { o->integerScale = Options::IntegerScale::kOff; });
   cli.flag("--test-pattern",
            "play colour-bar test scenes to the song instead of the presentation (to check a "
            "display or a capture)",
@@ -54,8 +63,11 @@ const char* firstGiven(const CommandLine& cli, const char* const (&names)[N]) {
 bool parseOptions(int argc, const char* const* argv, Options* o, int* status, FILE* out,
                   FILE* err) {
   CommandLine cli("lumvora", "[options]",
-                  "Plays the Lumvora presentation. Escape or closing the window ends it; "
-                  "Alt+Enter switches between full-screen and a window.");
+                  "Plays the Lumvora presentation. Keys while it plays: Space pauses and "
+                  "resumes; Right and Left go to the next and the previous scene; Home goes "
+                  "back to the first scene after the loader; Tab shows or hides the scene, the "
+                  "song position, the song time and the frame rate; F or Alt+Enter switches "
+                  "between full-screen and a window; Escape or closing the window ends it.");
   cli.out = out;
   cli.err = err;
   declare(cli, o);

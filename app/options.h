@@ -16,6 +16,9 @@ struct Options {
   int32_t scale = 3;
   int32_t depth = 0;  // 0: try 32, 24, 16 bits in turn
   bool vsync = true;
+  // Whole multiples of the frame size only; by default in full-screen and
+  // not in a window.
+  enum class IntegerScale { kDefault, kOn, kOff } integerScale = IntegerScale::kDefault;
   bool testPattern = false;
   int32_t fromOrder = 0;
   std::string stills;        // non-empty: write the five still pictures there and stop

@@ -45,6 +45,7 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.depth, 0);
   EXPECT_TRUE(o.vsync);
+  EXPECT_EQ(o.integerScale, Options::IntegerScale::kDefault);
   EXPECT_TRUE(o.capture.empty());
   EXPECT_EQ(o.fps, 60);
   EXPECT_EQ(o.captureScale, 0);
@@ -65,6 +66,15 @@ TEST(Options, AcceptedForms) {
   EXPECT_FALSE(o.vsync);
   EXPECT_EQ(o.fromOrder, 31);
   EXPECT_TRUE(o.testPattern);
+  // The last of the two scaling options given wins.
+  for (const auto& [args, expected] :
+       {std::pair{std::vector<const char*>{"--integer-scale"}, Options::IntegerScale::kOn},
+        std::pair{std::vector<const char*>{"--integer-scale", "--no-integer-scale"},
+                  Options::IntegerScale::kOff}}) {
+    Options s;
+    ASSERT_TRUE(parse(args, &s).ok);
+    EXPECT_EQ(s.integerScale, expected);
+  }
 
   Options c;
   run = parse({"--capture", "out dir", "--fps=30", "--capture-scale", "2", "--1x1"}, &c);
@@ -93,7 +103,7 @@ TEST(Options, HelpAndVersionPrintOnStdoutAndStop) {
   Options o;
   const std::string usage = parse({"--help"}, &o).out;
   for (const char* name : {"--1x1", "--2x2", "--window", "--scale N", "--depth 32|24|16",
-                           "--no-vsync", "--from-order N", "--test-pattern", "--capture OUT",
+                           "--no-vsync", "--integer-scale", "--no-integer-scale", "--from-order N", "--test-pattern", "--capture OUT",
                            "--fps N", "--capture-scale K", "--stills DIR", "-h, --help",
                            "--version", "(0..31, default 0)", "(1..16, default 3)"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name << " in\n" << usage;
@@ -127,6 +137,8 @@ TEST(Options, RefusedWithAMessageNamingTheRealRange) {
       {{"--capture", "o", "--fps", "0"}, "1..240"},
       {{"--capture", "o", "--window"}, "option --window applies to the window, not to --capture"},
       {{"--stills", "d", "--scale", "2"}, "option --scale applies to the window, not to --stills"},
+      {{"--capture", "o", "--integer-scale"},
+       "option --integer-scale applies to the window, not to --capture"},
       {{"--stills", "d", "--fps", "30"}, "option --fps needs --capture"},
       {{"--stills"}, "option --stills needs a value"},
       {{"--stills="}, "option --stills: the name is empty"},

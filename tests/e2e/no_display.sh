@@ -17,4 +17,7 @@ check() {
 }
 check "DISPLAY unset" env -u DISPLAY
 check "unreachable DISPLAY" env DISPLAY=:9876 XDG_RUNTIME_DIR=/nonexistent
+# Without a runtime directory the Wayland client library would complain
+# on its own line if it were tried.
+check "unreachable DISPLAY, no runtime directory" env -u XDG_RUNTIME_DIR DISPLAY=:9876
 echo "no_display: exit code 2 with one clear line"

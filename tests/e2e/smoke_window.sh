@@ -15,20 +15,6 @@ fail() { echo "smoke_window: $*" >&2; exit 1; }
 
 start_xvfb
 
-# shows NAME XWD_CHECK_ARGS...: takes screenshots until xwd_check accepts
-# one; on a loaded machine the first frames may take a while to arrive.
-shows() {
-  local name=$1
-  shift
-  for _ in $(seq 15); do
-    xwd -root -silent >"$work/$name.xwd" || fail "xwd failed"
-    "$check" "$work/$name.xwd" "$@" >/dev/null 2>&1 && return 0
-    sleep 1
-  done
-  "$check" "$work/$name.xwd" "$@"
-  return 1
-}
-
 SDL_AUDIODRIVER=dummy "$lumvora" --1x1 --window "$@" >"$work/out.log" 2>&1 &
 app_pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvora by Quorvel$' | head -n1)

@@ -1,8 +1,10 @@
 # Sourced by the end-to-end scripts that need a screen. Provides a scratch
-# folder `work`, `start_xvfb` (a private Xvfb server on a display number it
-# picks itself, exported as DISPLAY) and a clean-up on exit that stops the
-# program under test (`app_pid`, set by the script) and the server by pid.
-# The script defines `fail MESSAGE` before calling start_xvfb.
+# folder `work`, `start_xvfb [WxH]` (a private Xvfb server with a screen of
+# that size, default 1280x1024, on a display number it picks itself,
+# exported as DISPLAY) and a clean-up on exit that stops the program under
+# test (`app_pid`, set by the script) and the server by pid.
+# The script defines `fail MESSAGE` before calling start_xvfb, and `check`
+# (the path of xwd_check) before calling `shows`.
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
@@ -15,10 +17,25 @@ trap cleanup EXIT
 
 start_xvfb() {
   # Xvfb writes the free display number it chose to fd 9.
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 9 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+# shows NAME XWD_CHECK_ARGS...: takes screenshots until xwd_check accepts
+# one of the whole screen; on a loaded machine the first frames may take a
+# while to arrive.
+shows() {
+  local name=$1
+  shift
+  for _ in $(seq 15); do
+    xwd -root -silent >"$work/$name.xwd" || fail "xwd failed"
+    "$check" "$work/$name.xwd" "$@" >/dev/null 2>&1 && return 0
+    sleep 1
+  done
+  "$check" "$work/$name.xwd" "$@"
+  return 1
 }
