@@ -34,6 +34,18 @@ quit() {
   [ "$rc" = 0 ] || fail "exit code $rc after Escape; stderr: $(cat "$work/err.log")"
 }
 
+# sized W H [X Y]: waits (up to five seconds: the server carries out the
+# window's moves after it shows) until the window has that size and place.
+sized() {
+  for _ in $(seq 50); do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && [ "$X" = "${3:-$X}" ] && [ "$Y" = "${4:-$Y}" ] &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The frame's rectangle on the screen: integer (the largest whole multiple)
 # or fit (the largest 4:3 size).
 rectangle() {
@@ -54,9 +66,7 @@ whole_pattern() {
   # shellcheck disable=SC2046  # the rectangle is four arguments
   set -- $(rectangle "$kind")
   local x=$1 y=$2 w=$3 h=$4
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  [ "$WIDTH" = "$sw" ] && [ "$HEIGHT" = "$sh" ] && [ "$X" = 0 ] && [ "$Y" = 0 ] ||
-    fail "$what: the window is ${WIDTH}x${HEIGHT}+$X+$Y, not the screen"
+  sized "$sw" "$sh" 0 0 || fail "$what: the window is ${WIDTH}x${HEIGHT}+$X+$Y, not the screen"
   shows "$what" "$x" "$y" "$w" "$h" bars || fail "$what: not the whole pattern at ${w}x${h}+$x+$y"
   shows "$what" "$x" "$y" "$w" "$h" alone || fail "$what: the bars around ${w}x${h}+$x+$y are not black"
   if [ "$kind" = integer ]; then
@@ -71,11 +81,8 @@ for kind in integer fit; do
   whole_pattern "full-screen ($kind)" "$kind"
   # To a window and back to full-screen.
   xdotool key --window "$wid" alt+Return
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "$kind: the window is ${WIDTH}x${HEIGHT}, not 960x720"
+  sized 960 720 || fail "$kind: the window is ${WIDTH}x${HEIGHT}, not 960x720"
   xdotool key --window "$wid" alt+Return
-  sleep 1
   whole_pattern "full-screen ($kind) after two Alt+Enter" "$kind"
   quit
 done
@@ -83,11 +90,9 @@ done
 # A window five times the frame is larger than 1280x1024: at most the
 # largest whole multiple that fits, said in one line.
 launch --window --scale 5
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$wid")"
 fits=$((sw / 320 < sh / 240 ? sw / 320 : sh / 240))
 [ "$fits" -gt 5 ] && fits=5
-[ "$WIDTH" = $((320 * fits)) ] && [ "$HEIGHT" = $((240 * fits)) ] ||
+sized $((320 * fits)) $((240 * fits)) ||
   fail "--scale 5 opened a ${WIDTH}x${HEIGHT} window on a ${screen} screen"
 [ $((X + WIDTH)) -le "$sw" ] && [ $((Y + HEIGHT)) -le "$sh" ] || fail "the window reaches past the screen"
 quit

@@ -103,10 +103,10 @@ TEST(PresentationRun, ElevenScenesTakeOverAtTheirEndPositionsAndTheLastEndsTheRu
   ASSERT_LT(music.clockMs, timeline.back().ms) << "the song ended before the presentation";
   shell.shutdown();
 
-  // Where each scene hands over: orders 6, 10, 12, 16, 20, 22, 27, 29 and
-  // 31, then row 56 of order 31.
-  const uint32_t ends[kSceneCount] = {0,      0x0600, 0x0A00, 0x0C00, 0x1000, 0x1400,
-                                      0x1600, 0x1B00, 0x1D00, 0x1F00, 0x1F38};
+  // Where each scene hands over, as the list's table says (the viewer goes
+  // to a scene by it): orders 6, 10, 12, 16, 20, 22, 27, 29 and 31, then
+  // row 56 of order 31.
+  const uint32_t (&ends)[kSceneCount] = kPresentationSceneEnds;
   // Passes of each scene; a pass whose scene differs from the one before
   // presented the previous scene's last picture, so it counts for neither.
   std::vector<Shown> frames[kSceneCount];
