@@ -7,14 +7,17 @@ Serves WEBDIR on 127.0.0.1, starts its own Chromium, and checks:
     a few seconds later the canvas shows a picture (neither black nor one
     colour), the song position advances and the audio context runs;
     Escape then ends it: a black canvas, the end line, the audio closed;
-  * one frame: the page frozen on the capture clock shows exactly the
-    pixels of the same frame of the native capture (LUMVORA --capture);
+  * Cancel ends the page without a frame or an audio context;
+  * one frame, answered Yes and No: the page frozen on the capture clock
+    shows exactly the pixels of the same frame of the native capture
+    (LUMVORA --capture, 1*1 and 2*2);
   * no error reached the console on the way.
 Exit 0 on success, 1 on a failed check.
 """
 
 import base64
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -78,22 +81,35 @@ def live_run(page, base):
           "Escape ended it")
 
 
-def native_frame(lumvora, work):
+def cancelled_run(page, base):
+    page.open(base + "index.html")
+    check_dialog(page)
+    page.click(".question button:nth-child(3)")
+    page.wait_for("window.lumvora.state === 'ended'", 30, "Cancel to end the page")
+    ended = page.eval("({audio: lumvora.audioState(), frames: lumvora.frames,"
+                      " line: document.getElementById('end-line').textContent})")
+    # Nothing ran: no frame, no audio context.
+    check(ended["audio"] == "none" and ended["frames"] == 0 and "Cancelled" in ended["line"],
+          f"after Cancel: {ended}")
+
+
+def native_frame(lumvora, work, answer):
     out = os.path.join(tempfile.mkdtemp(dir=work), "capture")
-    run = subprocess.run([lumvora, "--1x1", "--capture", out, "--fps", str(FPS), "--from-order",
+    run = subprocess.run([lumvora, answer, "--capture", out, "--fps", str(FPS), "--from-order",
                           str(FROM_ORDER)], stderr=subprocess.PIPE, text=True, timeout=300)
     check(run.returncode == 0, f"the native capture failed: {run.stderr.strip()}")
     png = os.path.join(out, f"frame-{FROZEN_FRAME:06d}.png")
     check(os.path.exists(png), f"the capture has no {png}")
     raw = subprocess.run(["ffmpeg", "-v", "error", "-i", png, "-f", "rawvideo", "-pix_fmt",
                           "rgb24", "-"], check=True, capture_output=True).stdout
+    shutil.rmtree(os.path.dirname(out))
     return raw
 
 
-def frozen_frame(page, base):
+def frozen_frame(page, base, button):
     page.open(f"{base}index.html?from-order={FROM_ORDER}&fps={FPS}&freeze={FROZEN_FRAME}")
     check_dialog(page)
-    page.click(".question button")
+    page.click(f".question button:nth-child({button})")
     page.wait_for("window.lumvora.state === 'frozen'", 300, "the frozen frame")
     frames = page.eval("lumvora.frames")
     check(frames == FROZEN_FRAME + 1, f"the page stopped after {frames} frames")
@@ -106,17 +122,20 @@ def main():
         with Session(webdir, tempfile.mkdtemp(prefix="chromium-", dir=work)) as session:
             page = session.page
             live_run(page, session.base)
-            expected = native_frame(lumvora, work)
-            shown = frozen_frame(page, session.base)
-            check(len(shown) == len(expected),
-                  f"{len(shown)} canvas bytes, {len(expected)} captured")
-            differing = sum(1 for i in range(0, len(shown), 3)
-                            if shown[i:i + 3] != expected[i:i + 3])
-            check(differing == 0, f"{differing} of {len(shown) // 3} pixels of frame "
-                                  f"{FROZEN_FRAME} differ from the native capture's")
+            cancelled_run(page, session.base)
+            # Yes and No against the native 1*1 and 2*2 captures.
+            for button, answer in ((1, "--1x1"), (2, "--2x2")):
+                expected = native_frame(lumvora, work, answer)
+                shown = frozen_frame(page, session.base, button)
+                check(len(shown) == len(expected),
+                      f"{answer}: {len(shown)} canvas bytes, {len(expected)} captured")
+                differing = sum(1 for i in range(0, len(shown), 3)
+                                if shown[i:i + 3] != expected[i:i + 3])
+                check(differing == 0, f"{answer}: {differing} of {len(shown) // 3} pixels of "
+                                      f"frame {FROZEN_FRAME} differ from the native capture's")
             check(not page.errors, "errors on the console: " + "; ".join(map(str, page.errors)))
-        print(f"web: frame {FROZEN_FRAME} from order {FROM_ORDER} at {FPS} fps equals the "
-              "native capture's; no console errors")
+        print(f"web: Cancel plays nothing; frame {FROZEN_FRAME} from order {FROM_ORDER} at {FPS} "
+              "fps equals the native capture's at 1*1 and 2*2; no console errors")
         return 0
     except Failure as failure:
         print(f"web: {failure}", file=sys.stderr)
