@@ -68,7 +68,8 @@ DemoShell::Obeyed DemoShell::obey(WindowMessage message) {
     case WindowMessage::kPause:
       paused_ = !paused_;
       music_.setPaused(paused_);
-      meter_.restart();
+      // The time spent paused is no frame; the rate from before stays shown.
+      if (!paused_) meter_.restart();
       break;
     case WindowMessage::kToggleOverlay:
       overlayShown_ = !overlayShown_ && overlay_;
@@ -121,7 +122,7 @@ void DemoShell::present() {
     shown = overlay_->draw(current_, facts);
   }
   display_.present(shown);
-  meter_.count(clock_());
+  if (!paused_) meter_.count(clock_());
 }
 
 bool DemoShell::run(int32_t width, int32_t height, int32_t sampleRate,

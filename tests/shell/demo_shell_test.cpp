@@ -493,6 +493,44 @@ TEST_F(Keys, TabWithoutAnOverlayDoesNothing) {
   EXPECT_EQ(display.presented.back(), out(1));
 }
 
+// Wall time of the frame-rate test: a pass takes 20 ms while playing,
+// 100 ms while paused (waiting for a key).
+int64_t gNowNs = 0;
+int64_t nowNs() { return gNowNs; }
+
+// The display's frame rate is that of the frames played: passes spent
+// paused neither count as frames nor as one long frame after the resume.
+TEST_F(Keys, FrameRateCountsOnlyPlayedFrames) {
+  struct Wall : PassHook {
+    Clock& music;
+    const DemoShell& shell;
+    Wall(Clock& m, const DemoShell& s) : music(m), shell(s) {}
+    void beforePass() override {
+      gNowNs += shell.paused() ? 100'000'000 : 20'000'000;
+      music.beforePass();
+    }
+  } wall(clock, shell);
+  StampOverlay overlay;
+  addScene("L", 1);
+  addScene("B", 1000);
+  fill(2);
+  shell.setPassHook(&wall);
+  shell.setClock(&nowNs);
+  shell.setOverlay(&overlay);
+  display.messages = {WindowMessage::kToggleOverlay};
+  display.messages.insert(display.messages.end(), 100, WindowMessage::kNone);
+  display.messages.push_back(WindowMessage::kPause);
+  display.messages.insert(display.messages.end(), 30, WindowMessage::kNone);
+  display.messages.push_back(WindowMessage::kPause);
+  display.messages.insert(display.messages.end(), 80, WindowMessage::kNone);
+  display.messages.push_back(WindowMessage::kQuit);
+  ASSERT_TRUE(run());
+  ASSERT_EQ(overlay.drawn.size(), 214u);
+  for (size_t i = 60; i < overlay.drawn.size(); ++i) {
+    EXPECT_NEAR(overlay.drawn[i].framesPerSecond, 50.0f, 0.01f) << "pass " << i;
+  }
+}
+
 TEST(FrameRateMeter, CountsWholeSecondsOfFrames) {
   struct Case {
     int64_t stepNs;
