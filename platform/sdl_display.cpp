@@ -96,6 +96,8 @@ bool SdlDisplay::open(int32_t width, int32_t height) {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   fullScreen_ = settings_.fullScreen;
+  windowedWidth_ = width * scale_;
+  windowedHeight_ = height * scale_;
   noWindowManager_ = x11LacksWindowManager(window_);
   if (noWindowManager_) placeByHand();
   return true;
@@ -145,6 +147,7 @@ void SdlDisplay::close() {
 }
 
 void SdlDisplay::setFullScreen(bool on) {
+  if (on && !fullScreen_) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   fullScreen_ = on;
   if (noWindowManager_) placeByHand();
@@ -160,10 +163,10 @@ void SdlDisplay::placeByHand() {
     x11PlaceWindow(window_, bounds.x, bounds.y, bounds.w, bounds.h);
     return;
   }
+  // Back in a window: the size it had before full-screen.
   const SDL_Rect area = usableArea(window_);
-  const int32_t w = width_ * scale_;
-  const int32_t h = height_ * scale_;
-  x11PlaceWindow(window_, area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h);
+  x11PlaceWindow(window_, area.x + (area.w - windowedWidth_) / 2,
+                 area.y + (area.h - windowedHeight_) / 2, windowedWidth_, windowedHeight_);
 }
 
 void SdlDisplay::showStatus(const char* status) {

@@ -79,6 +79,8 @@ class SdlDisplay : public Display {
   int32_t height_ = 0;
   int32_t depth_ = 0;
   int32_t scale_ = 1;
+  int windowedWidth_ = 0;  // the window's size out of full-screen
+  int windowedHeight_ = 0;
   bool fullScreen_ = false;
   bool noWindowManager_ = false;
   bool vsynced_ = false;

@@ -37,11 +37,13 @@ shows wide "$X" "$Y" 120 480 black || fail "no black bar on the left"
 shows wide $((X + 760)) "$Y" 120 480 black || fail "no black bar on the right"
 
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-# Other keys, and Alt+Enter twice (full-screen and back; without a window
-# manager Xvfb does not resize), must not end the presentation.
-xdotool key space a Return alt+Return alt+Return
+# Keys without a meaning, and Alt+Enter twice (full-screen and back), must
+# not end the presentation; the window comes back at the size it had.
+xdotool key a b Return alt+Return alt+Return
 sleep 1
 kill -0 "$app_pid" 2>/dev/null || fail "a key other than Escape ended the presentation"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 880 ] && [ "$HEIGHT" = 480 ] || fail "back from full-screen at ${WIDTH}x${HEIGHT}, not 880x480"
 # A mouse moved about over the window must not hold Escape back: 1500
 # moves, then Escape has to end the presentation within the ten seconds
 # waited below.
