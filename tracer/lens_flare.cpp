@@ -1,6 +1,8 @@
 #include "tracer/lens_flare.h"
 
-#include "tracer/shading.h"
+#include <algorithm>
+
+#include "tracer/pixel_color.h"
 #include "tracer/shape.h"
 
 void LensFlare::setElementSize(int i, int w, int h) {
@@ -14,7 +16,9 @@ void LensFlare::draw() {
   for (int i = 0; i < n; ++i) drawElement(i);
 }
 
-void LensFlare::drawElement(int i) {
+void LensFlare::drawElement(int i) { drawElementRows(i, lightX, lightY, 0, canvasHeight); }
+
+void LensFlare::drawElementRows(int i, int x, int y, int rowBegin, int rowEnd) const {
   if (i < 0 || i >= kMaxFlareElements) return;
   const uint32_t* texture = elementTextures[i];
   if (!texture || !canvas || canvasWidth <= 0 || canvasHeight <= 0) return;
@@ -22,8 +26,8 @@ void LensFlare::drawElement(int i) {
   int64_t h = elementHeights[i];
   if (w <= 0 || h <= 0) return;
   const float k = elementOffsets[i];
-  const int64_t cx = truncToInt(float((canvasWidth >> 1) - lightX) * k + float(lightX));
-  const int64_t cy = truncToInt(float((canvasHeight >> 1) - lightY) * k + float(lightY));
+  const int64_t cx = truncToInt(float((canvasWidth >> 1) - x) * k + float(x));
+  const int64_t cy = truncToInt(float((canvasHeight >> 1) - y) * k + float(y));
 
   int64_t left = cx - (w >> 1);
   int64_t top = cy - (h >> 1);
@@ -44,9 +48,11 @@ void LensFlare::drawElement(int i) {
   if (left + w > canvasWidth) w = canvasWidth - left;
 
   // An unscaled additive copy; texel addresses wrap inside the texture.
-  uint32_t* row = canvas + top * canvasWidth + left;
-  for (int64_t j = 0; j < h; ++j, row += canvasWidth) {
+  const int64_t first = std::max<int64_t>(0, rowBegin - top);
+  const int64_t end = std::min<int64_t>(h, rowEnd - top);
+  uint32_t* row = canvas + (top + first) * canvasWidth + left;
+  for (int64_t j = first; j < end; ++j, row += canvasWidth) {
     const uint32_t* line = texture + ((ty + j) & 255) * 256;
-    for (int64_t x = 0; x < w; ++x) row[x] = colorAddSat(row[x], line[(tx + x) & 255]);
+    for (int64_t c = 0; c < w; ++c) row[c] = colorAddSat(row[c], line[(tx + c) & 255]);
   }
 }

@@ -28,4 +28,7 @@ class LensFlare {
   // One element, clipped to the canvas; an element without a texture draws
   // nothing.
   void drawElement(int i);
+  // Element i of the flare of a light at (x, y), on canvas rows rowBegin ..
+  // rowEnd - 1 only.
+  void drawElementRows(int i, int x, int y, int rowBegin, int rowEnd) const;
 };

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tracer/shading.h"
+#include "tracer/pixel_color.h"
 #include "tracer/tracer.h"
+#include "tracer/worker_pool.h"
 
 namespace {
 
@@ -64,13 +65,23 @@ bool Tracer::isSampled(int x, int y) const {
   return sampleStamp_[y * width + x] == frameStamp_;
 }
 
-void Tracer::sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll) {
+void Tracer::sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll,
+                          RayTally& tally) {
   Vec3 dir = camera->cameraToWorld.transformDirection(rayTable[i]);
   uint32_t c = traceRay(camera->eye, dir, 1, onlyShape, i, testAll);
   if (drawMisses || hitBuffer[i]) out[i] = c;
   markSampled(i);
-  if (testAll || onlyShape) ++raysThisFrame_;
+  if (testAll || onlyShape) ++tally.rays;
 }
+
+namespace {
+
+// Number of values first, first + step, ... below end.
+int countSteps(int first, int end, int step) {
+  return end > first ? (end - first + step - 1) / step : 0;
+}
+
+}  // namespace
 
 void Tracer::render(uint32_t* out) {
   prepareFrame();
@@ -91,35 +102,46 @@ void Tracer::render(uint32_t* out) {
     std::fill_n(sampleStamp_.get(), size_t(width) * size_t(height), 0u);
     frameStamp_ = 1;
   }
-  raysThisFrame_ = 0;
+  workers_ = pool ? pool : &WorkerPool::shared();
+  if (tallies_.size() < size_t(workers_->size())) tallies_.resize(size_t(workers_->size()));
+  for (RayTally& t : tallies_) t.rays = 0;
 
-  const int step = area_.step;
-  for (int y = area_.top; y < area_.bottom; y += step) {
-    for (int x = area_.left; x <= area_.right - step; x += step) {
-      sampleEyeRay(out, y * width + x, nullptr, true);
-    }
-  }
-
-  int s = step;
+  traceGrid(out);
+  int s = area_.step;
   const int lastLevel = render2x2 ? 2 : 1;
   while (s > lastLevel) {
     refine(out, s);
     s /= 2;
   }
   if (render2x2) fill2x2(out);
-  if (brighten) brightenFrame(out);
-  drawSprites(out);
-  if (flaresEnabled) drawFlares(out);
-  eyeRaysTraced = raysThisFrame_;
+  decorate(out, {brighten, true, flaresEnabled});
+
+  eyeRaysTraced = 0;
+  for (const RayTally& t : tallies_) eyeRaysTraced += t.rays;
 }
 
+void Tracer::traceGrid(uint32_t* out) {
+  const int step = area_.step;
+  workers_->run(countSteps(area_.top, area_.bottom, step), [&](int row, int worker) {
+    const int y = area_.top + row * step;
+    for (int x = area_.left; x <= area_.right - step; x += step) {
+      sampleEyeRay(out, y * width + x, nullptr, true, tallies_[size_t(worker)]);
+    }
+  });
+}
+
+// Cells of one level write only their own three new samples and read only
+// corners of earlier levels, so the rows of cells share out freely.
 void Tracer::refine(uint32_t* out, int s) {
-  for (int y = area_.top; y < area_.bottom; y += s) {
-    for (int x = area_.left; x <= area_.right - area_.step; x += s) refineCell(out, x, y, s);
-  }
+  workers_->run(countSteps(area_.top, area_.bottom, s), [&](int row, int worker) {
+    const int y = area_.top + row * s;
+    for (int x = area_.left; x <= area_.right - area_.step; x += s) {
+      refineCell(out, x, y, s, tallies_[size_t(worker)]);
+    }
+  });
 }
 
-void Tracer::refineCell(uint32_t* out, int x, int y, int s) {
+void Tracer::refineCell(uint32_t* out, int x, int y, int s, RayTally& tally) {
   const int w = width;
   const int h = s / 2;
   const int a = y * w + x;
@@ -131,7 +153,7 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s) {
   const int m[3] = {a + h, a + h + h * w, a + h * w};
   const int count = y + h < height ? 3 : 1;
   auto traceNew = [&](const Shape* onlyShape, bool testAll) {
-    for (int k = 0; k < count; ++k) sampleEyeRay(out, m[k], onlyShape, testAll);
+    for (int k = 0; k < count; ++k) sampleEyeRay(out, m[k], onlyShape, testAll, tally);
   };
 
   // Corners not sampled this frame (beyond the grid or the buffer) count as
@@ -214,11 +236,13 @@ uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
   return fogEnabled ? applyFog(backgroundColor, c, fogBuffer[pixel]) : c;
 }
 
+// Writes only the pixels between samples and reads only samples.
 void Tracer::fill2x2(uint32_t* out) {
   const int w = width;
   // The fill reaches the window's last row, so a picture that runs to it
   // (the overlay's, down to the bottom of the screen) has no gaps there.
-  for (int y = area_.top; y < area_.bottom; y += 2) {
+  workers_->run(countSteps(area_.top, area_.bottom, 2), [&](int row, int) {
+    const int y = area_.top + row * 2;
     const bool rowBelow = y + 1 < area_.bottom;
     for (int x = area_.left; x < area_.right; x += 2) {
       const int i = y * w + x;
@@ -240,12 +264,14 @@ void Tracer::fill2x2(uint32_t* out) {
       if (x + 1 < w && (drawn(i, iq) || drawn(ir, it))) out[i + w + 1] = colorMean4(p, q, r, t);
       if (drawn(i, ir)) out[i + w] = colorMean2(p, r);
     }
-  }
+  });
 }
 
-void Tracer::brightenFrame(uint32_t* out) const {
-  const size_t pixels = size_t(width) * size_t(height);
-  for (size_t i = 0; i < pixels; ++i) {
+void Tracer::brightenFrame(uint32_t* out) const { brightenRows(out, 0, height); }
+
+void Tracer::brightenRows(uint32_t* out, int rowBegin, int rowEnd) const {
+  const size_t end = size_t(rowEnd) * size_t(width);
+  for (size_t i = size_t(rowBegin) * size_t(width); i < end; ++i) {
     const uint32_t c = out[i];
     out[i] = colorAddSat(c, (c >> 1) & 0x7f7f7f);
   }

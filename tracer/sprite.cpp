@@ -1,6 +1,8 @@
 #include "tracer/sprite.h"
 
-#include "tracer/shading.h"
+#include <algorithm>
+
+#include "tracer/pixel_color.h"
 #include "tracer/shape.h"
 
 namespace {
@@ -48,7 +50,9 @@ void Sprite::bounce(float dt, Vec3 normal, float tHit) {
   advance(dt - tHit);
 }
 
-void Sprite::draw(int x, int y, float scale) {
+void Sprite::draw(int x, int y, float scale) { drawRows(x, y, scale, 0, canvasHeight); }
+
+void Sprite::drawRows(int x, int y, float scale, int rowBegin, int rowEnd) const {
   if (!texture || !canvas || canvasWidth <= 0 || canvasHeight <= 0 || !(lifeSpan > 0.0f)) return;
   float f = life / lifeSpan * scale;
   if (!(f >= 0.05f)) f = 0.05f;
@@ -79,10 +83,15 @@ void Sprite::draw(int x, int y, float scale) {
   // Texture step per canvas pixel in 16.16; texel reads wrap inside the
   // 256x256 texture, including the right and lower neighbours at its edge.
   const uint32_t step = uint32_t(truncToInt(65536.0f / f));
-  uint32_t* row = canvas + top * canvasWidth + left;
-  uint32_t fy = 0;
-  uint32_t srcY = uint32_t(ty) & 255;
-  for (int64_t j = 0; j < h; ++j, row += canvasWidth) {
+  const int64_t first = std::max<int64_t>(0, rowBegin - top);
+  const int64_t end = std::min<int64_t>(h, rowEnd - top);
+  if (first >= end) return;
+  // The source row and fraction after first steps of 16.16 stepping.
+  const uint64_t skipped = uint64_t(first) * step;
+  uint32_t fy = uint32_t(skipped & 0xffff);
+  uint32_t srcY = uint32_t(uint64_t(ty) + (skipped >> 16)) & 255;
+  uint32_t* row = canvas + (top + first) * canvasWidth + left;
+  for (int64_t j = first; j < end; ++j, row += canvasWidth) {
     const uint32_t* line = texture + srcY * 256;
     const uint32_t* lineBelow = texture + ((srcY + 1) & 255) * 256;
     const uint32_t b = fy >> 1;

@@ -34,4 +34,7 @@ class Sprite {
   // least 5 percent), centred on canvas pixel (x, y). Clipped to the canvas;
   // texel reads wrap inside the texture.
   void draw(int x, int y, float scale);
+  // The part of draw that falls on canvas rows rowBegin .. rowEnd - 1: those
+  // rows end exactly as draw leaves them.
+  void drawRows(int x, int y, float scale, int rowBegin, int rowEnd) const;
 };

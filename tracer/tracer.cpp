@@ -1,6 +1,6 @@
 #include "tracer/tracer.h"
 
-#include "tracer/shading.h"
+#include "tracer/worker_pool.h"
 
 Tracer* gMainTracer = nullptr;
 Tracer* gOverlayTracer = nullptr;
@@ -17,6 +17,11 @@ Tracer::Tracer(int32_t w, int32_t h)
   highlightBuffer = new uint32_t[pixels];
   sampleStamp_ = std::make_unique<uint32_t[]>(pixels);
   spritePool_ = std::make_unique<Sprite[]>(kMaxSprites);
+  spritePlacements_ = std::make_unique<SpritePlacement[]>(kMaxSprites);
+  // The process's pool starts with the first tracer, so that frames
+  // allocate nothing; a pool set later gets its tallies at its first frame.
+  workers_ = &WorkerPool::shared();
+  tallies_.resize(size_t(workers_->size()));
   ownCamera_ = std::make_unique<Camera>();
   camera = ownCamera_.get();
   setFocalLength(256.0f);
@@ -116,6 +121,12 @@ void Tracer::updateSprites(float dt) {
 
 namespace {
 
+// Rows per band of the decorations: enough work per band to outweigh taking
+// it, enough bands to keep every thread busy.
+constexpr int kBandRows = 16;
+// Sprite slots placed per task.
+constexpr int kSlotsPerTask = 64;
+
 struct ScreenPoint {
   int x, y;
 };
@@ -144,44 +155,104 @@ bool insideWindow(const Tracer& t, ScreenPoint p) {
   return p.x >= t.windowLeft && p.x < t.windowRight && p.y >= t.windowTop && p.y < t.windowBottom;
 }
 
+// Where a decoration at point is drawn: seen from the eye along a ray of
+// kind, deeper than minDepth in camera space, projected inside the window.
+// False when it is not drawn. dir is the unit direction from the eye, depth
+// the camera-space depth.
+bool placeOnScreen(const Tracer& t, Vec3 point, RayKind kind, float minDepth, ScreenPoint* at,
+                   Vec3* dir, float* depth) {
+  if (!seenFromEye(t, point, kind, dir)) return false;
+  const Vec3 c = t.camera->worldToCamera.transformPoint(point);
+  if (!(c.z > minDepth)) return false;
+  *at = project(c, t.focalLength, t.width, t.height);
+  *depth = c.z;
+  return insideWindow(t, *at);
+}
+
 }  // namespace
 
-void Tracer::drawSprites(uint32_t* out) {
+bool Tracer::placeSprites(uint32_t* out) {
+  bool any = false;
   for (Sprite*& s : sprites) {
+    if (s && s->life < 0.0f) s = nullptr;
     if (!s) continue;
-    if (s->life < 0.0f) {
-      s = nullptr;
-      continue;
-    }
-    Vec3 dir;
-    if (!seenFromEye(*this, s->position, kGeneralRay, &dir)) continue;
-    Vec3 c = camera->worldToCamera.transformPoint(s->position);
-    if (!(c.z > 1.0f)) continue;
-    ScreenPoint sp = project(c, focalLength, width, height);
-    if (!insideWindow(*this, sp)) continue;
     s->canvas = out;
     s->canvasWidth = width;
     s->canvasHeight = height;
-    s->draw(sp.x, sp.y, focalLength / (4.0f * c.z));
+    any = true;
   }
+  if (!any) return false;
+  // Each slot's visibility ray and projection, into the slot's own record.
+  workers_->run(kMaxSprites / kSlotsPerTask, [&](int task, int) {
+    for (int i = task * kSlotsPerTask; i < (task + 1) * kSlotsPerTask; ++i) {
+      SpritePlacement& p = spritePlacements_[i];
+      p.drawn = false;
+      const Sprite* s = sprites[i];
+      if (!s) continue;
+      ScreenPoint sp;
+      Vec3 dir;
+      float depth;
+      if (!placeOnScreen(*this, s->position, kGeneralRay, 1.0f, &sp, &dir, &depth)) continue;
+      p = {true, sp.x, sp.y, focalLength / (4.0f * depth)};
+    }
+  });
+  return true;
 }
 
-void Tracer::drawFlares(uint32_t* out) {
+int Tracer::placeFlares(uint32_t* out) {
+  int placed = 0;
   const auto* node = lights.head;
   for (int32_t i = 0; i < lightCount && node; ++i, node = node->next) {
     const Light* light = node->item;
+    ScreenPoint sp;
     Vec3 e;
-    if (!seenFromEye(*this, light->position, kEyeRay, &e)) continue;
-    Vec3 c = camera->worldToCamera.transformPoint(light->position);
-    if (!(c.z > 0.0f)) continue;
-    ScreenPoint sp = project(c, focalLength, width, height);
-    if (!insideWindow(*this, sp)) continue;
+    float depth;
+    if (!placeOnScreen(*this, light->position, kEyeRay, 0.0f, &sp, &e, &depth)) continue;
     if (light->isSpot && !(dot(light->spotDirection, e) > light->cosOuter)) continue;
-    flare.lightX = sp.x;
-    flare.lightY = sp.y;
+    flarePlacements_[placed++] = {sp.x, sp.y};
+  }
+  if (placed > 0) {
+    // The flare keeps the last light it was drawn for, as after drawing one
+    // light after the other.
+    flare.lightX = flarePlacements_[placed - 1].x;
+    flare.lightY = flarePlacements_[placed - 1].y;
     flare.canvas = out;
     flare.canvasWidth = width;
     flare.canvasHeight = height;
-    flare.draw();
+  }
+  return placed;
+}
+
+void Tracer::decorateRows(uint32_t* out, int rowBegin, int rowEnd, Decorations what,
+                          int flares) const {
+  if (what.brighten) brightenRows(out, rowBegin, rowEnd);
+  if (what.sprites) {
+    for (int i = 0; i < kMaxSprites; ++i) {
+      const SpritePlacement& p = spritePlacements_[i];
+      if (sprites[i] && p.drawn) sprites[i]->drawRows(p.x, p.y, p.scale, rowBegin, rowEnd);
+    }
+  }
+  const int elements = std::min<int>(flare.elementCount, kMaxFlareElements);
+  for (int l = 0; l < flares; ++l) {
+    for (int e = 0; e < elements; ++e) {
+      flare.drawElementRows(e, flarePlacements_[l].x, flarePlacements_[l].y, rowBegin, rowEnd);
+    }
   }
 }
+
+void Tracer::decorate(uint32_t* out, Decorations what) {
+  workers_ = pool ? pool : &WorkerPool::shared();
+  if (what.sprites) what.sprites = placeSprites(out);
+  const int flares = what.flares ? placeFlares(out) : 0;
+  if (!what.brighten && !what.sprites && flares == 0) return;
+  // One thread draws the whole frame as one band, one pass after the other.
+  const int bandRows = workers_->size() == 1 ? std::max(1, height) : kBandRows;
+  workers_->run((height + bandRows - 1) / bandRows, [&](int band, int) {
+    const int top = band * bandRows;
+    decorateRows(out, top, std::min(height, top + bandRows), what, flares);
+  });
+}
+
+void Tracer::drawSprites(uint32_t* out) { decorate(out, {false, true, false}); }
+
+void Tracer::drawFlares(uint32_t* out) { decorate(out, {false, false, true}); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "tracer/camera.h"
 #include "tracer/hit_span.h"
@@ -11,6 +12,8 @@
 #include "tracer/shape.h"
 #include "tracer/sprite.h"
 #include "tracer/vec3.h"
+
+class WorkerPool;
 
 // Texture coordinates of a pixel's hit, in 1/256 texel units.
 struct TexCoord {
@@ -26,8 +29,9 @@ inline int texelIndex(int32_t u, int32_t v) { return ((v >> 8) & 255) * 256 + ((
 // buffers the frame sampler keeps between its levels.
 //
 // After the preparation step of render, tracing a pixel writes nothing but
-// that pixel's own buffer entries, so disjoint pixels could be traced in
-// parallel with identical results.
+// that pixel's own buffer entries. render shares each sampling level out over
+// a worker pool, one level after the other, so every level reads exactly
+// what the levels before it wrote: the frame is the same at any thread count.
 class Tracer {
  public:
   int32_t width;
@@ -68,6 +72,8 @@ class Tracer {
 
   // Eye rays traced by the last render (instrumentation).
   int32_t eyeRaysTraced = 0;
+  // Threads that trace; null: the process's pool.
+  WorkerPool* pool = nullptr;
 
   Tracer(int32_t w, int32_t h);
   ~Tracer();
@@ -117,16 +123,16 @@ class Tracer {
   SurfaceHit nearestHit(Vec3 origin, Vec3 dir, RayKind kind) const;
 
   // --- Frame sampling ---
-  // One refinement level of cell size s; valid inside render only.
-  void refine(uint32_t* out, int s);
   // Colour of an interpolated sample on a textured surface.
   uint32_t relightSample(const Shape* primitive, int pixel) const;
-  void fill2x2(uint32_t* out);
   // Every channel c of the whole buffer becomes min(255, c + c/2).
   void brightenFrame(uint32_t* out) const;
 
   // --- Decorations ---
+  // The sprite pass: sprites whose life ran out are deleted, the others
+  // drawn where they are seen.
   void drawSprites(uint32_t* out);
+  // The flare of every light seen from the eye.
   void drawFlares(uint32_t* out);
 
  private:
@@ -134,12 +140,46 @@ class Tracer {
   struct SampleArea {
     int32_t left, top, right, bottom, step;
   };
+  // One thread's count of eye rays, on a cache line of its own.
+  struct alignas(64) RayTally {
+    int32_t rays = 0;
+  };
+  // Where the sprite of a slot is drawn this frame.
+  struct SpritePlacement {
+    bool drawn;
+    int32_t x, y;
+    float scale;
+  };
+  struct FlarePlacement {
+    int32_t x, y;
+  };
+
+  // Stages of render, each spread over the pool.
+  void traceGrid(uint32_t* out);
+  // One refinement level of cell size s.
+  void refine(uint32_t* out, int s);
+  void fill2x2(uint32_t* out);
+  // What follows the sampling, in bands of rows: each band applies the
+  // brightening, every sprite and every flare element, in the frame's
+  // order, to its own rows only, so each pixel gets the same sequence of
+  // operations as from one pass after the other.
+  struct Decorations {
+    bool brighten, sprites, flares;
+  };
+  void decorate(uint32_t* out, Decorations what);
+  void brightenRows(uint32_t* out, int rowBegin, int rowEnd) const;
+  // Deletes the sprites whose life ran out and finds where the others are
+  // drawn; false when none is.
+  bool placeSprites(uint32_t* out);
+  // Screen positions of the lights whose flare is drawn; their number.
+  int placeFlares(uint32_t* out);
+  void decorateRows(uint32_t* out, int rowBegin, int rowEnd, Decorations what, int flares) const;
 
   // Traces pixel i as an eye ray and stores its colour unless it is a miss
   // and misses are not drawn.
-  void sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll);
+  void sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll, RayTally& tally);
   // The three new samples of the cell of size s at (x, y).
-  void refineCell(uint32_t* out, int x, int y, int s);
+  void refineCell(uint32_t* out, int x, int y, int s, RayTally& tally);
   // Records of an interpolated sample on a textured surface: the means of
   // two or four corners.
   void blendRecords(int m, int p, int q);
@@ -157,7 +197,10 @@ class Tracer {
   std::unique_ptr<uint32_t[]> sampleStamp_;  // frame number of each pixel's last sample
   uint32_t frameStamp_ = 0;
   SampleArea area_{};
-  int32_t raysThisFrame_ = 0;
+  WorkerPool* workers_ = nullptr;  // the pool of the frame being rendered
+  std::vector<RayTally> tallies_;  // one per worker of the pool
+  std::unique_ptr<SpritePlacement[]> spritePlacements_;
+  FlarePlacement flarePlacements_[kMaxLights] = {};
 };
 
 // The three shared tracers, created by the loader scene.

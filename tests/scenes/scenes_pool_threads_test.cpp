@@ -1,0 +1,87 @@
+// The busiest scenes (the fountain's particles, the tunnel's and the carved
+// ball's overlay, the title's glows and flares) traced on four threads give
+// the frames of one thread. The textures are generated, since sprites and
+// flares of black textures would add nothing; the stills are not needed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "scenes/carved_ball_scene.h"
+#include "scenes/fountain_scene.h"
+#include "scenes/title_scene.h"
+#include "scenes/tunnel_scene.h"
+#include "tests/scenes/shared_tracers_fixture.h"
+#include "texgen/random.h"
+#include "texgen/texture_generator.h"
+#include "tracer/worker_pool.h"
+
+namespace {
+
+using Frames = std::vector<std::vector<uint32_t>>;
+
+struct Busy {
+  const char* name;
+  Scene* (*make)();
+  int32_t position;
+  int32_t startMs;
+};
+
+template <class S>
+Scene* make() {
+  return new S;
+}
+
+const Busy kBusy[] = {
+    {"title", make<TitleScene>, 0x0000, 0},
+    {"tunnel", make<TunnelScene>, 0x0C00, 63311},
+    {"fountain", make<FountainScene>, 0x1600, 101463},
+    {"carved ball", make<CarvedBallScene>, 0x1B00, 121282},
+};
+
+// A fresh scene from its start: a few frames, far enough apart for the
+// particles to fill the air and the flyer to come near.
+Frames play(const Busy& b, WorkerPool& pool) {
+  gMainTracer->pool = &pool;
+  gOverlayTracer->pool = &pool;
+  seedRandom(1);
+  std::unique_ptr<Scene> scene(b.make());
+  scene->start(b.position, b.startMs);
+  Frames frames;
+  for (int32_t dt : {0, 40, 2000, 2040, 5000, 8000}) {
+    scene->render(b.position + dt / 160, b.startMs + dt);
+    frames.emplace_back(gFrame, gFrame + kFrameWidth * kFrameHeight);
+  }
+  scene->finish();
+  gMainTracer->pool = nullptr;
+  gOverlayTracer->pool = nullptr;
+  return frames;
+}
+
+struct BusyScenes : SharedTracersTest {
+  static void SetUpTestSuite() {
+    SharedTracersTest::SetUpTestSuite();
+    loadTextureScripts();
+    for (int k = 1; k <= 19; ++k) textureGenerator(k)->generate(kStageAll);
+  }
+};
+
+TEST_F(BusyScenes, FourThreadsDrawTheFramesOfOne) {
+  WorkerPool one(1), four(4);
+  for (bool twoByTwo : {false, true}) {
+    gMainTracer->render2x2 = twoByTwo;
+    gOverlayTracer->render2x2 = twoByTwo;
+    for (const Busy& b : kBusy) {
+      const Frames serial = play(b, one);
+      const Frames parallel = play(b, four);
+      ASSERT_EQ(parallel.size(), serial.size());
+      for (size_t i = 0; i < serial.size(); ++i) {
+        EXPECT_TRUE(parallel[i] == serial[i]) << b.name << " 2x2 " << twoByTwo << " frame " << i;
+      }
+    }
+  }
+  gMainTracer->render2x2 = false;
+  gOverlayTracer->render2x2 = false;
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The worker pool, and frames rendered on pools of several sizes: every
+// thread count gives the frame of one thread, byte for byte, with band and
+// grid edges that do not line up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "tests/tracer/render_model_world.h"
+#include "tracer/tracer.h"
+#include "tracer/worker_pool.h"
+
+namespace {
+
+TEST(WorkerPool, EveryIndexRunsOnceOnAWorkerOfThePool) {
+  for (int threads : {1, 2, 7}) {
+    WorkerPool pool(threads);
+    for (int count : {0, 1, 3, 1000}) {
+      std::vector<std::atomic<int>> runs(size_t(count) + 1);
+      std::atomic<int> badWorker{0};
+      pool.run(count, [&](int i, int worker) {
+        runs[size_t(i)].fetch_add(1);
+        if (worker < 0 || worker >= pool.size()) badWorker.fetch_add(1);
+      });
+      for (int i = 0; i < count; ++i) EXPECT_EQ(runs[size_t(i)].load(), 1) << threads << " " << i;
+      EXPECT_EQ(runs[size_t(count)].load(), 0);
+      EXPECT_EQ(badWorker.load(), 0);
+    }
+  }
+}
+
+TEST(WorkerPool, OneThreadRunsInOrderOnTheCaller) {
+  WorkerPool pool(1);
+  std::vector<int> order;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool elsewhere = false;
+  pool.run(5, [&](int i, int) {
+    order.push_back(i);
+    elsewhere |= std::this_thread::get_id() != caller;
+  });
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_FALSE(elsewhere);
+}
+
+TEST(WorkerPool, RunsFromInsideATaskAndFromTwoThreadsAtOnceComplete) {
+  WorkerPool pool(4);
+  std::vector<int> sums(8, 0);
+  // Inner runs are serial on the task's thread, with that task's worker.
+  pool.run(8, [&](int i, int worker) {
+    pool.run(10, [&](int j, int innerWorker) {
+      sums[size_t(i)] += j;
+      EXPECT_EQ(innerWorker, worker);
+    });
+  });
+  EXPECT_EQ(sums, std::vector<int>(8, 45));
+
+  std::atomic<long> total{0};
+  auto work = [&] {
+    for (int k = 0; k < 50; ++k) pool.run(20, [&](int i, int) { total.fetch_add(i); });
+  };
+  std::thread other(work);
+  work();
+  other.join();
+  EXPECT_EQ(total.load(), 2L * 50 * 190);
+}
+
+struct Frame {
+  std::vector<uint32_t> pixels;
+  int32_t rays;
+};
+
+// The model world with sprites and flares, rendered once per pool.
+struct PooledFrames : ::testing::Test {
+  ModelScene scene;
+  std::vector<uint32_t> glow = std::vector<uint32_t>(256 * 256);
+  Light beacon;  // in view, so that its flare crosses bands
+
+  void SetUp() override {
+    beacon.position = {-3.0f, 7.0f, 20.0f};
+    beacon.setColor(0x808080);
+    for (int i = 0; i < 256 * 256; ++i) glow[size_t(i)] = uint32_t(i * 2654435761u) & 0x0f0f0f;
+  }
+
+  struct Setup {
+    int width, height, grid;
+    bool twoByTwo, drawMisses;
+    int windowTop, windowBottom;
+  };
+
+  bool flared = false;
+
+  Frame render(const Setup& s, int threads) {
+    WorkerPool pool(threads);
+    Tracer t(s.width, s.height);
+    t.pool = &pool;
+    t.setFocalLength(192.0f);
+    t.gridStep = s.grid;
+    t.render2x2 = s.twoByTwo;
+    t.drawMisses = s.drawMisses;
+    t.brighten = true;
+    t.windowTop = s.windowTop;
+    t.windowBottom = s.windowBottom;
+    t.setColorThreshold(16);
+    t.setLightThreshold(32);
+    t.setHighlightThreshold(16);
+    t.maxDepth = 2;
+    t.fogEnabled = true;
+    t.fogFar = 500.0f;
+    t.fogScale = 0.002f;
+    scene.install(t);
+    t.addLight(&beacon);
+    t.flare.elementCount = 2;
+    t.flare.elementTextures[0] = glow.data();
+    t.flare.elementTextures[1] = glow.data();
+    t.flare.elementOffsets[1] = 1.5f;
+    t.flare.setElementSize(0, 90, 70);
+    t.flare.setElementSize(1, 40, 40);
+    // Sprites across the picture, big ones over band edges, overlapping.
+    for (int i = 0; i < 12; ++i) {
+      t.addSprite(1.0f, {float(i % 6) * 4.0f - 11.0f, 2.0f + float(i / 6) * 4.0f, 18.0f},
+                  {0.3f, 1.0f, 0.0f}, {0.0f, -9.8f, 0.0f}, glow.data(), 12 + 4 * i, 12 + 4 * i);
+    }
+    std::vector<uint32_t> out(size_t(s.width) * size_t(s.height), 0x123456);
+    // The drawn-over background differs per pixel, so a skipped or doubled
+    // add shows.
+    for (size_t i = 0; i < out.size(); ++i) out[i] = uint32_t(i * 40503u) & 0x7f7f7f;
+    t.updateSprites(0.04f);
+    t.render(out.data());
+    flared = t.flare.canvas != nullptr;
+    return {out, t.eyeRaysTraced};
+  }
+};
+
+TEST_F(PooledFrames, AnyThreadCountRendersTheFrameOfOneThread) {
+  // Heights and windows off the grid step and the band height; a frame of
+  // fewer rows than threads.
+  const Setup setups[] = {
+      {101, 77, 8, false, true, 0, 77},    {101, 77, 8, true, true, 0, 77},
+      {160, 120, 8, false, false, 0, 120}, {160, 120, 8, true, false, 5, 113},
+      {96, 75, 4, true, true, 3, 74},      {64, 5, 2, false, true, 0, 5},
+      {64, 3, 8, true, true, 0, 3},
+  };
+  for (const Setup& s : setups) {
+    const Frame serial = render(s, 1);
+    for (int threads : {2, 3, 7, 16}) {
+      const Frame parallel = render(s, threads);
+      EXPECT_EQ(parallel.rays, serial.rays) << s.width << "x" << s.height << " on " << threads;
+      EXPECT_TRUE(parallel.pixels == serial.pixels)
+          << s.width << "x" << s.height << " 2x2 " << s.twoByTwo << " on " << threads;
+    }
+  }
+  // The world is in view and not washed out: rays are traced, the flare is
+  // drawn, and most pixels are not white.
+  const Frame first = render(setups[0], 1);
+  EXPECT_GT(first.rays, 101 * 77 / 16);
+  EXPECT_TRUE(flared);
+  EXPECT_LT(std::count(first.pixels.begin(), first.pixels.end(), 0xffffffu), 101 * 77 / 2);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "tracer/worker_pool.h"
+
+#include <sched.h>
+
+#include <memory>
+
+namespace {
+
+// Rounds of polling before a waiting thread sleeps: the levels of a frame
+// follow each other within microseconds, so waking from sleep at every one
+// would cost more than the short spin.
+constexpr int kSpinRounds = 2000;
+
+// The pool whose task this thread is running, and its worker index there.
+thread_local const WorkerPool* tPool = nullptr;
+thread_local int tWorker = 0;
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Waits until value differs from old: polls first, then sleeps.
+template <class T>
+T awaitChange(const std::atomic<T>& value, T old) {
+  for (int i = 0; i < kSpinRounds; ++i) {
+    T now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+    relax();
+  }
+  for (;;) {
+    value.wait(old, std::memory_order_acquire);
+    T now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+  }
+}
+
+std::atomic<int> gSharedThreads{0};
+
+}  // namespace
+
+int cpusAllowed() {
+#ifdef __EMSCRIPTEN__
+  return 1;  // the browser build has no threads
+#else
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+  const int n = CPU_COUNT(&set);
+  return n < 1 ? 1 : n;
+#endif
+}
+
+WorkerPool::WorkerPool(int threads) : threads_(threads < 1 ? 1 : threads) {
+  workers_.reserve(size_t(threads_ - 1));
+  for (int w = 1; w < threads_; ++w) workers_.emplace_back([this, w] { workerLoop(w); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(running_);
+    stop_ = true;
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+  }
+  for (std::thread& t : workers_) t.join();
+}
+
+WorkerPool& WorkerPool::shared() {
+  static WorkerPool pool(sharedThreads());
+  return pool;
+}
+
+void WorkerPool::setSharedThreads(int threads) { gSharedThreads.store(threads < 0 ? 0 : threads); }
+
+int WorkerPool::sharedThreads() {
+  const int n = gSharedThreads.load();
+  return n > 0 ? n : cpusAllowed();
+}
+
+void WorkerPool::takeTasks(int worker) {
+  for (;;) {
+    const int i = next_.fetch_add(1, std::memory_order_relaxed);
+    if (i >= count_) return;
+    call_(context_, i, worker);
+  }
+}
+
+void WorkerPool::workerLoop(int worker) {
+  tPool = this;
+  tWorker = worker;
+  uint32_t seen = 0;
+  for (;;) {
+    seen = awaitChange(generation_, seen);
+    if (stop_) return;
+    takeTasks(worker);
+    // The last one out wakes the caller.
+    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+  }
+}
+
+void WorkerPool::runErased(int count, void* context, Call call) {
+  if (count <= 0) return;
+  // Inside one of this pool's tasks the tally slot is that task's worker.
+  const int self = tPool == this ? tWorker : 0;
+  std::unique_lock<std::mutex> lock(running_, std::defer_lock);
+  if (threads_ == 1 || count == 1 || tPool || !lock.try_lock()) {
+    for (int i = 0; i < count; ++i) call(context, i, self);
+    return;
+  }
+  context_ = context;
+  call_ = call;
+  count_ = count;
+  next_.store(0, std::memory_order_relaxed);
+  pending_.store(threads_ - 1, std::memory_order_relaxed);
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
+
+  tPool = this;
+  tWorker = 0;
+  takeTasks(0);
+  tPool = nullptr;
+  for (int left = pending_.load(std::memory_order_acquire); left != 0;) {
+    left = awaitChange(pending_, left);
+  }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Threads kept for the whole run that share out numbered tasks. run hands
+// every index of [0, count) to exactly one thread (the caller is one of
+// them) and returns once all are done, so whatever the tasks wrote is
+// visible to the caller afterwards. Tasks must write disjoint data: which
+// thread runs which index depends on timing.
+//
+// A pool of one thread runs the indices in order on the caller. So does a
+// run issued from inside a task, or while another thread is running one.
+class WorkerPool {
+ public:
+  // threads < 1 counts as 1; threads - 1 workers are started.
+  explicit WorkerPool(int threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int size() const { return threads_; }
+
+  // task(index, worker) for every index; worker is 0 for the caller and
+  // 1 .. size() - 1 for the pool's threads, so per-thread tallies can be
+  // indexed by it. Nothing is allocated per run.
+  template <class Task>
+  void run(int count, Task&& task) {
+    using T = std::remove_reference_t<Task>;
+    runErased(count, &task, [](void* context, int index, int worker) {
+      (*static_cast<T*>(context))(index, worker);
+    });
+  }
+
+  // The process's pool, created on first use with sharedThreads() threads.
+  static WorkerPool& shared();
+  // Thread count of the process's pool; takes effect only before its first
+  // use. 0 restores the default, the CPUs this process may run on.
+  static void setSharedThreads(int threads);
+  static int sharedThreads();
+
+ private:
+  using Call = void (*)(void* context, int index, int worker);
+
+  void runErased(int count, void* context, Call call);
+  void workerLoop(int worker);
+  void takeTasks(int worker);
+
+  int threads_;
+  std::vector<std::thread> workers_;
+  std::mutex running_;  // one run at a time; others run serially
+  // The current run, published by bumping generation_.
+  void* context_ = nullptr;
+  Call call_ = nullptr;
+  int count_ = 0;
+  alignas(64) std::atomic<int> next_{0};
+  alignas(64) std::atomic<uint32_t> generation_{0};
+  alignas(64) std::atomic<int> pending_{0};  // workers still inside this run
+  bool stop_ = false;
+};
+
+// Number of CPUs in this process's affinity mask (at least 1): what it may
+// run on, which under taskset or a container is less than the machine has.
+int cpusAllowed();
