@@ -16,6 +16,7 @@
 #include "app/presentation_setup.h"
 #include "shell/on_screen_display.h"
 #include "scenes/stills_export.h"
+#include "tracer/worker_pool.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   Options options;
   int status = 0;
   if (!parseOptions(argc, argv, &options, &status)) return status;
+  WorkerPool::setSharedThreads(options.threads);
   // A start order at or after the last scene's end would show nothing (and
   // one past the song's end would play it from the start instead).
   const int32_t end = Presentation::endPositionOf(options.testPattern);

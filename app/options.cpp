@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "platform/command_line.h"
+#include "tracer/worker_pool.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void declare(CommandLine& cli, Options* o) {
            "do the loader's work without a window and write its five still pictures to "
            "DIR/still0.png .. still4.png",
            &o->stills);
+  cli.integer("--threads", "N", kThreadsHelp, 1, kMaxThreads, &o->threads);
 }
 
 // The first of `names` given, or null.

@@ -25,6 +25,7 @@ struct Options {
   std::string capture;       // empty: play on the screen
   int32_t fps = 60;
   int32_t captureScale = 0;  // 0: the output kind's default
+  int32_t threads = 0;       // 0: the CPUs this process may run on
 };
 
 // Parses argv[1..argc-1] into `options`. False when the program is to stop

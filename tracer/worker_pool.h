@@ -62,6 +62,12 @@ class WorkerPool {
   bool stop_ = false;
 };
 
+// The --threads option of every program that traces.
+inline constexpr int kMaxThreads = 256;
+inline constexpr const char* kThreadsHelp =
+    "trace on N threads (default: the CPUs this process may run on); 1 traces on the main "
+    "thread alone";
+
 // Number of CPUs in this process's affinity mask (at least 1): what it may
 // run on, which under taskset or a container is less than the machine has.
 int cpusAllowed();

@@ -51,6 +51,7 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.captureScale, 0);
   EXPECT_EQ(o.fromOrder, 0);
   EXPECT_FALSE(o.testPattern);
+  EXPECT_EQ(o.threads, 0);
 }
 
 TEST(Options, AcceptedForms) {
@@ -77,18 +78,21 @@ TEST(Options, AcceptedForms) {
   }
 
   Options c;
-  run = parse({"--capture", "out dir", "--fps=30", "--capture-scale", "2", "--1x1"}, &c);
+  run = parse({"--capture", "out dir", "--fps=30", "--capture-scale", "2", "--1x1", "--threads", "7"},
+              &c);
   ASSERT_TRUE(run.ok) << run.err;
   EXPECT_EQ(c.capture, "out dir");
   EXPECT_EQ(c.fps, 30);
   EXPECT_EQ(c.captureScale, 2);
   EXPECT_EQ(c.answer, AnswerChoice::k1x1);
+  EXPECT_EQ(c.threads, 7);
 
   Options st;
-  run = parse({"--stills", "pictures"}, &st);
+  run = parse({"--stills", "pictures", "--threads=1"}, &st);
   ASSERT_TRUE(run.ok) << run.err;
   EXPECT_EQ(st.stills, "pictures");
   EXPECT_TRUE(st.capture.empty());
+  EXPECT_EQ(st.threads, 1);
 }
 
 TEST(Options, HelpAndVersionPrintOnStdoutAndStop) {
@@ -103,8 +107,9 @@ TEST(Options, HelpAndVersionPrintOnStdoutAndStop) {
   Options o;
   const std::string usage = parse({"--help"}, &o).out;
   for (const char* name : {"--1x1", "--2x2", "--window", "--scale N", "--depth 32|24|16",
-                           "--no-vsync", "--integer-scale", "--no-integer-scale", "--from-order N", "--test-pattern", "--capture OUT",
-                           "--fps N", "--capture-scale K", "--stills DIR", "-h, --help",
+                           "--no-vsync", "--integer-scale", "--no-integer-scale", "--from-order N",
+                           "--test-pattern", "--capture OUT", "--fps N", "--capture-scale K",
+                           "--stills DIR", "--threads N", "-h, --help",
                            "--version", "(0..31, default 0)", "(1..16, default 3)"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name << " in\n" << usage;
   }
@@ -128,6 +133,8 @@ TEST(Options, RefusedWithAMessageNamingTheRealRange) {
       {{"--depth", "24b"}, "32|24|16"},
       {{"--from-order", "32"}, "'32' is not a whole number in 0..31"},
       {{"--from-order", "-1"}, "0..31"},
+      {{"--threads", "0"}, "1..256"},
+      {{"--threads", "257"}, "1..256"},
       {{"--fps", "30"}, "option --fps needs --capture"},
       {{"--capture-scale", "2"}, "option --capture-scale needs --capture"},
       {{"--capture"}, "option --capture needs a value"},

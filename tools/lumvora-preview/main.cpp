@@ -8,6 +8,7 @@
 #include "platform/command_line.h"
 #include "platform/png_writer.h"
 #include "tools/lumvora-preview/preview_worlds.h"
+#include "tracer/worker_pool.h"
 
 namespace {
 
@@ -52,8 +53,11 @@ int main(int argc, char** argv) {
                   "Renders the tracer's fixed test worlds (all, or the WORLDs named) into OUTDIR "
                   "as PNG files, with the adaptive 320x240 sampler and traced in full at "
                   "640x480. WORLD is one of:" + worlds + ".");
+  int32_t threads = 0;
+  cli.integer("--threads", "N", kThreadsHelp, 1, kMaxThreads, &threads);
   if (!cli.parse(argc, argv)) return cli.exitStatus();
   if (cli.operands().empty()) return cli.usageError();
+  WorkerPool::setSharedThreads(threads);
   const std::string folder = cli.operands()[0];
   std::vector<std::string> names(cli.operands().begin() + 1, cli.operands().end());
   if (names.empty()) names = previewWorldNames();

@@ -25,6 +25,7 @@
 #include "scenes/tunnel_scene.h"
 #include "shell/frame_buffers.h"
 #include "tools/lumvora-scene-shot/song_timeline.h"
+#include "tracer/worker_pool.h"
 
 namespace {
 
@@ -51,7 +52,10 @@ int main(int argc, char** argv) {
                   "\"stills\" writes the loader's five still pictures instead.");
   cli.usageLine("lumvora-scene-shot [options] stills OUTDIR");
   cli.flag("--2x2", "trace on a 2*2 basis", &gRender2x2);
+  int32_t threads = 0;
+  cli.integer("--threads", "N", kThreadsHelp, 1, kMaxThreads, &threads);
   if (!cli.parse(argc, argv)) return cli.exitStatus();
+  WorkerPool::setSharedThreads(threads);
   const std::vector<std::string>& args = cli.operands();
   if (args.size() < 2) return cli.usageError();
   const std::string& name = args[0];
