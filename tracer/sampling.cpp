@@ -81,6 +81,26 @@ int countSteps(int first, int end, int step) {
   return end > first ? (end - first + step - 1) / step : 0;
 }
 
+// cell(x, y, worker) for the cells of size s with x = left, left + s, ...
+// up to lastX and y = top, top + s, ... below bottom. The rows are cut into
+// pieces when there are too few of them to give every thread several tasks
+// (the coarse levels of a small frame), so no thread waits long at the
+// barrier after a level.
+template <class Cell>
+void forEachCell(WorkerPool& pool, int left, int lastX, int top, int bottom, int s, Cell&& cell) {
+  const int rows = countSteps(top, bottom, s);
+  const int cells = countSteps(left, lastX + 1, s);
+  if (rows == 0 || cells == 0) return;
+  const int wanted = 4 * pool.size();
+  const int pieces = rows >= wanted ? 1 : std::min(cells, (wanted + rows - 1) / rows);
+  pool.run(rows * pieces, [&](int task, int worker) {
+    const int piece = task % pieces;
+    const int y = top + task / pieces * s;
+    const int end = (piece + 1) * cells / pieces;
+    for (int k = piece * cells / pieces; k < end; ++k) cell(left + k * s, y, worker);
+  });
+}
+
 }  // namespace
 
 void Tracer::render(uint32_t* out) {
@@ -122,23 +142,17 @@ void Tracer::render(uint32_t* out) {
 
 void Tracer::traceGrid(uint32_t* out) {
   const int step = area_.step;
-  workers_->run(countSteps(area_.top, area_.bottom, step), [&](int row, int worker) {
-    const int y = area_.top + row * step;
-    for (int x = area_.left; x <= area_.right - step; x += step) {
-      sampleEyeRay(out, y * width + x, nullptr, true, tallies_[size_t(worker)]);
-    }
-  });
+  forEachCell(*workers_, area_.left, area_.right - step, area_.top, area_.bottom, step,
+              [&](int x, int y, int worker) {
+                sampleEyeRay(out, y * width + x, nullptr, true, tallies_[size_t(worker)]);
+              });
 }
 
 // Cells of one level write only their own three new samples and read only
-// corners of earlier levels, so the rows of cells share out freely.
+// corners of earlier levels, so they share out freely.
 void Tracer::refine(uint32_t* out, int s) {
-  workers_->run(countSteps(area_.top, area_.bottom, s), [&](int row, int worker) {
-    const int y = area_.top + row * s;
-    for (int x = area_.left; x <= area_.right - area_.step; x += s) {
-      refineCell(out, x, y, s, tallies_[size_t(worker)]);
-    }
-  });
+  forEachCell(*workers_, area_.left, area_.right - area_.step, area_.top, area_.bottom, s,
+              [&](int x, int y, int worker) { refineCell(out, x, y, s, tallies_[size_t(worker)]); });
 }
 
 void Tracer::refineCell(uint32_t* out, int x, int y, int s, RayTally& tally) {
