@@ -1,11 +1,14 @@
 #include "app/capture_run.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "app/presentation_setup.h"
 #include "platform/capture_audio_device.h"
 #include "platform/capture_output.h"
+#include "platform/capture_video_output.h"
 #include "platform/progress_line.h"
 #include "platform/stop_signals.h"
 #include "shell/capture_loop.h"
@@ -14,18 +17,44 @@
 
 namespace {
 
-// The per-pass work of a capture: the virtual clock, then (on a terminal)
-// the progress line.
+// The per-pass work of a capture: the virtual clock, the end of a chosen
+// range of orders, then (on a terminal) the progress line.
 class CaptureProgress : public PassHook {
  public:
-  CaptureProgress(CaptureClock& clock, DemoShell& shell, const CaptureDisplay& display,
-                  int32_t startPosition, int32_t endPosition)
-      : clock_(clock), shell_(shell), display_(display), startPosition_(startPosition),
-        endPosition_(endPosition) {}
+  CaptureProgress(CaptureClock& clock, DemoShell& shell, CaptureDisplay& display, int32_t fps,
+                  int32_t startPosition, int32_t endPosition, int32_t toOrder)
+      : clock_(clock), shell_(shell), display_(display), fps_(fps), startPosition_(startPosition),
+        endPosition_(toOrder >= 0 ? std::min(endPosition, (toOrder + 1) << 8) : endPosition),
+        toOrder_(toOrder) {}
 
   void beforePass() override {
+    noteWrittenFrame();
     clock_.beforePass();
+    // The frame about to be made would be past the range: none is written.
+    if (toOrder_ >= 0 && shell_.sceneIndex() > 0 && shell_.songRecord().order > toOrder_) {
+      display_.end();
+    }
     if (line_.due()) show();
+  }
+
+  // Notes the song as the frame just written saw it: the music does not
+  // move between a pass's frame and the next pass's clock step.
+  void noteWrittenFrame() {
+    if (display_.frames() == counted_) return;
+    counted_ = display_.frames();
+    if (shell_.sceneIndex() == 0 && !playing_) return;  // the loader, before the music
+    last_ = shell_.songRecord();
+    if (!playing_) first_ = last_;
+    playing_ = true;
+  }
+
+  // "order 12 row 0 to order 16 row 63": the song at the first and the
+  // last frame with music.
+  std::string songRange() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "order %d row %d to order %d row %d", first_.order,
+                  first_.row, last_.order, last_.row);
+    return playing_ ? text : "no music";
   }
 
   double elapsed() const { return line_.elapsed(); }
@@ -34,28 +63,34 @@ class CaptureProgress : public PassHook {
  private:
   void show() {
     const SongRecord song = shell_.songRecord();
-    const int32_t order = song.order;
-    const int32_t row = song.row;
     // Song progress in rows of 64 per order, as an estimate of what is left.
-    const double span = (endPosition_ >> 8) * 64.0 + (endPosition_ & 0xFF) -
-                        ((startPosition_ >> 8) * 64.0 + (startPosition_ & 0xFF));
-    const double done = order * 64.0 + row - ((startPosition_ >> 8) * 64.0 + (startPosition_ & 0xFF));
+    auto rows = [](int32_t position) { return (position >> 8) * 64.0 + (position & 0xFF); };
+    const double span = rows(endPosition_) - rows(startPosition_);
+    const double done = song.order * 64.0 + song.row - rows(startPosition_);
     const double t = elapsed();
     std::string left = "?";
     if (shell_.sceneIndex() > 0 && done > 0 && span > 0) left = clockText(t * (span - done) / done);
+    const double frames = static_cast<double>(display_.frames());
+    const double speed = t > 0 ? frames / fps_ / t : 0;
     char text[160];
     std::snprintf(text, sizeof text,
-                  "capture: %lld frames  order %3d row %2d  scene %2d/%d  %s elapsed  ~%s left",
-                  static_cast<long long>(display_.frames()), order, row, shell_.sceneIndex() + 1,
-                  shell_.scenes.count(), clockText(t).c_str(), left.c_str());
+                  "capture %lld frames  %.0f fps %.2fx  order %2d row %2d  scene %d/%d  ~%s left",
+                  static_cast<long long>(display_.frames()), t > 0 ? frames / t : 0.0, speed,
+                  song.order, song.row, shell_.sceneIndex() + 1, shell_.scenes.count(),
+                  left.c_str());
     line_.show(text);
   }
 
   CaptureClock& clock_;
   DemoShell& shell_;
-  const CaptureDisplay& display_;
+  CaptureDisplay& display_;
+  int32_t fps_;
   int32_t startPosition_;
   int32_t endPosition_;
+  int32_t toOrder_;
+  SongRecord first_, last_;
+  int64_t counted_ = 0;  // frames written as of the last note
+  bool playing_ = false;
   ProgressLine line_;
 };
 
@@ -64,18 +99,45 @@ int fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
+// A refusal before any work: one line, exit code 2.
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "lumvora: %s\n", message.c_str());
+  return 2;
+}
 
-int runCapture(const Options& options) {
+CaptureFormat captureFormat(const Options& options, CaptureKind kind) {
   CaptureFormat format;
   format.fps = options.fps;
   format.sampleRate = kSampleRate;
   format.width = kFrameWidth;
   format.height = kFrameHeight;
-  const CaptureKind kind = captureKindOf(options.capture);
   format.scale = options.captureScale > 0 ? options.captureScale : defaultCaptureScale(kind);
-  std::unique_ptr<CaptureOutput> output = makeCaptureOutput(options.capture, format);
+  format.frameWidth = options.captureWidth;
+  format.frameHeight = options.captureHeight;
+  const bool sized = options.captureWidth > 0;
+  format.scaler = options.scaler == "lanczos" || (options.scaler.empty() && sized)
+                      ? CaptureScaler::kLanczos
+                  : options.scaler == "area" ? CaptureScaler::kArea
+                                             : CaptureScaler::kNearest;
+  format.crf = options.crf;
+  format.preset = options.preset;
+  format.lossless = options.lossless;
+  format.replace = options.force;
+  return format;
+}
+
+}  // namespace
+
+int runCapture(const Options& options) {
   std::string error;
+  CaptureKind kind;
+  if (!captureKindFor(options.capture, options.frames, &kind, &error)) return refuse(error);
+  const CaptureFormat format = captureFormat(options, kind);
+  if (!checkCaptureTarget(options.capture, kind, format.replace, &error)) return refuse(error);
+  if (kind != CaptureKind::kPngDirectory && !checkVideoSettings(kind, format, &error)) {
+    return refuse(error);
+  }
+  std::unique_ptr<CaptureOutput> output = makeCaptureOutput(options.capture, kind, format);
   catchStopSignals();
   if (!output->begin(&error)) return fail(error);
 
@@ -94,16 +156,27 @@ int runCapture(const Options& options) {
                 std::to_string(options.fromOrder));
   }
   CaptureDisplay display(*output, stopFlag());
+  CaptureClock clock(device, *output, music, format.fps, format.sampleRate);
+  // A chosen range of a later start order begins the video there, without
+  // the loader's frames (a later start alone keeps them, as ever).
+  const bool range = options.toOrder >= 0 || options.duration > 0;
+  if (options.fromOrder > 0 && range) {
+    display.skipUntilPlaying(&device);
+    clock.skipLeadingSilence();
+  }
+  if (options.duration > 0) {
+    display.setFrameLimit(std::max<int64_t>(1, std::llround(options.duration * format.fps)));
+  }
   DemoShell shell(display, music);
   presentation.addScenes(shell.scenes);
   shell.setStartOrder(options.fromOrder);
-  CaptureClock clock(device, *output, music, format.fps, format.sampleRate);
-  CaptureProgress progress(clock, shell, display, options.fromOrder << 8,
-                           presentation.endPosition());
+  CaptureProgress progress(clock, shell, display, format.fps, options.fromOrder << 8,
+                           presentation.endPosition(), options.toOrder);
   shell.setPassHook(&progress);
 
   shell.run(kFrameWidth, kFrameHeight, kSampleRate, presentation.moduleImage());
-  clock.finish(display.frames());
+  progress.noteWrittenFrame();
+  clock.finish(display.frames() + display.skipped());
   shell.shutdown();
   progress.endLine();
   // A stop while the encoder finishes counts as an interrupt too.
@@ -116,10 +189,12 @@ int runCapture(const Options& options) {
   }
   if (!written) return fail(error);
   const double seconds = static_cast<double>(display.frames()) / format.fps;
-  std::fprintf(stderr, "lumvora: wrote '%s': %lld frames at %d fps (%s.%02d), %.1f MB, in %.1f s\n",
+  std::fprintf(stderr,
+               "lumvora: wrote '%s': %lld frames at %d fps (%s.%02d), %s, %.1f MB, in %.1f s\n",
                options.capture.c_str(), static_cast<long long>(display.frames()), format.fps,
                clockText(seconds).c_str(),
                static_cast<int>((seconds - static_cast<long>(seconds)) * 100),
+               progress.songRange().c_str(),
                static_cast<double>(output->outputBytes()) / 1e6, progress.elapsed());
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include "platform/capture_output.h"
 #include "platform/command_line.h"
 #include "tracer/worker_pool.h"
 
@@ -10,7 +11,11 @@ constexpr int32_t kLastStartOrder = 31;  // the last scene's first order
 // Options that only the window, or only a capture, uses.
 const char* const kWindowOnly[] = {"--window",        "--scale",           "--depth",
                                    "--no-vsync",      "--integer-scale", "--no-integer-scale"};
-const char* const kCaptureOnly[] = {"--fps", "--capture-scale"};
+const char* const kCaptureOnly[] = {"--fps",    "--capture-scale", "--capture-size", "--scaler",
+                                    "--crf",    "--preset",        "--lossless",     "--to-order",
+                                    "--duration", "--force",       "--frames"};
+// Options for a video file only.
+const char* const kVideoOnly[] = {"--capture-size", "--scaler", "--crf", "--preset", "--lossless"};
 
 void declare(CommandLine& cli, Options* o) {
   cli.action("--1x1", "trace every pixel (answers the start-up question: Yes)",
@@ -44,11 +49,73 @@ void declare(CommandLine& cli, Options* o) {
   cli.integer("--fps", "N", "capture frame rate", 1, 240, &o->fps);
   cli.integer("--capture-scale", "K", "capture picture scale; default 3 for video, 1 for PNG", 1,
               8, &o->captureScale);
+  cli.text("--capture-size", "SIZE",
+           "video frame WxH, or 720p, 1080p, 1440p, 2160p: the picture scaled to fit, centred "
+           "on black",
+           &o->captureSizeText);
+  cli.text("--scaler", "NAME",
+           "lanczos (the default with --capture-size), area, or nearest (whole enlargements "
+           "only)",
+           &o->scaler);
+  cli.integer("--crf", "N", "video quality: lower is better (H.264 0..51, VP9 0..63)", 0, 63,
+              &o->crf);
+  cli.text("--preset", "NAME",
+           "encoder speed: ultrafast .. veryslow for H.264 (default veryfast), realtime, good, "
+           "best for VP9",
+           &o->preset);
+  cli.flag("--lossless",
+           "lossless video: FFV1 and FLAC in .mkv, H.264 at qp 0 (4:4:4) in .mp4 or .mov",
+           &o->lossless);
+  cli.integer("--to-order", "N", "end the capture after order N", 0, 255, &o->toOrder);
+  cli.number("--duration", "S", "end the capture after S seconds", 0.001, 86400.0,
+             &o->duration);
+  cli.flag("--force", "replace an existing OUT once the new capture is complete", &o->force);
+  cli.flag("--frames", "write a directory of PNG frames whatever OUT's name", &o->frames);
   cli.text("--stills", "DIR",
            "do the loader's work without a window and write its five still pictures to "
            "DIR/still0.png .. still4.png",
            &o->stills);
   cli.integer("--threads", "N", kThreadsHelp, 1, kMaxThreads, &o->threads);
+}
+
+// The first of `names` given, or null.
+template <size_t N>
+const char* firstGiven(const CommandLine& cli, const char* const (&names)[N]);
+
+// The capture's options that depend on each other and on OUT's kind.
+bool checkCaptureOptions(const CommandLine& cli, Options* o) {
+  std::string error;
+  CaptureKind kind;
+  if (!captureKindFor(o->capture, o->frames, &kind, &error)) {
+    cli.fail(error);
+    return false;
+  }
+  const char* videoOption = firstGiven(cli, kVideoOnly);
+  if (videoOption && kind == CaptureKind::kPngDirectory) {
+    cli.fail(std::string("option ") + videoOption + " applies to a video file, not to frames");
+    return false;
+  }
+  if (cli.given("--capture-size")) {
+    if (!parseCaptureSize(o->captureSizeText, &o->captureWidth, &o->captureHeight, &error)) {
+      cli.fail(error);
+      return false;
+    }
+    if (cli.given("--capture-scale")) {
+      cli.fail("options --capture-size and --capture-scale cannot be combined");
+      return false;
+    }
+  }
+  if (!o->scaler.empty() && o->scaler != "lanczos" && o->scaler != "area" &&
+      o->scaler != "nearest") {
+    cli.fail("--scaler '" + o->scaler + "' is not one of lanczos, area, nearest");
+    return false;
+  }
+  if (o->toOrder >= 0 && o->toOrder < o->fromOrder) {
+    cli.fail("--to-order " + std::to_string(o->toOrder) + " is before --from-order " +
+             std::to_string(o->fromOrder));
+    return false;
+  }
+  return true;
 }
 
 // The first of `names` given, or null.
@@ -99,6 +166,7 @@ bool parseOptions(int argc, const char* const* argv, Options* o, int* status, FI
     cli.fail(std::string("option ") + captureOption + " needs --capture");
     return false;
   }
+  if (capture && !checkCaptureOptions(cli, o)) return false;
   *status = 0;
   return true;
 }

@@ -26,6 +26,17 @@ struct Options {
   int32_t fps = 60;
   int32_t captureScale = 0;  // 0: the output kind's default
   int32_t threads = 0;       // 0: the CPUs this process may run on
+  std::string captureSizeText;
+  int32_t captureWidth = 0;  // 0 x 0: the picture's own size
+  int32_t captureHeight = 0;
+  std::string scaler;        // empty: lanczos with --capture-size, else nearest
+  int32_t crf = -1;          // -1: the encoder's default
+  std::string preset;
+  bool lossless = false;
+  int32_t toOrder = -1;      // -1: to the end
+  double duration = 0;       // seconds; 0: to the end
+  bool force = false;
+  bool frames = false;       // a directory of PNG frames whatever OUT's name
 };
 
 // Parses argv[1..argc-1] into `options`. False when the program is to stop

@@ -28,22 +28,59 @@ class CaptureOutput : public AudioSink {
   virtual uint64_t outputBytes() const = 0;
 };
 
-enum class CaptureKind { kPngDirectory, kMp4, kMkv, kWebm };
+enum class CaptureKind { kPngDirectory, kMp4, kMov, kMkv, kWebm };
 
-// The kind of output a target names: by its extension, case-insensitive.
-CaptureKind captureKindOf(const std::string& target);
+// The kind of output a target names: a known video extension (any case),
+// a directory of PNG frames for a name without an extension, or for any
+// name with `frames`. False with a message that lists the known
+// extensions for any other extension.
+bool captureKindFor(const std::string& target, bool frames, CaptureKind* kind,
+                    std::string* error);
 // Default picture scale of a kind: 3 for video, 1 for PNG frames.
 int32_t defaultCaptureScale(CaptureKind kind);
 
+// How the picture is brought to its size in the video frame.
+enum class CaptureScaler { kNearest, kLanczos, kArea };
+
 struct CaptureFormat {
   int32_t fps = 60;
-  int32_t scale = 1;
+  int32_t scale = 1;  // the picture's enlargement when no frame size is given
   int32_t sampleRate = 44000;
-  int32_t width = 320;
+  int32_t width = 320;  // the frames handed to the output
   int32_t height = 240;
+  // The video's frame, the picture scaled to fit it and centred on black;
+  // 0 x 0: the picture alone, width * scale x height * scale.
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
+  CaptureScaler scaler = CaptureScaler::kNearest;
+  int32_t crf = -1;     // -1: the default of the kind's encoder
+  std::string preset;   // empty: the default of the kind's encoder
+  bool lossless = false;
+  bool replace = false;  // an existing target is replaced once the new output is complete
 };
 
-std::unique_ptr<CaptureOutput> makeCaptureOutput(const std::string& target,
+// Where the picture lies in the video frame: the largest size of the
+// picture's aspect that fits (even, for 4:2:0 chroma), centred.
+struct PictureRect {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t frameWidth = 0, frameHeight = 0;
+};
+PictureRect pictureRect(const CaptureFormat& format);
+
+// A video frame size: "WxH" (even numbers, 320x240 to 7680x4320) or one
+// of 720p, 1080p, 1440p, 2160p. False with a message.
+bool parseCaptureSize(const std::string& text, int32_t* width, int32_t* height,
+                      std::string* error);
+
+// False with a message when `target` cannot receive a capture of `kind`:
+// it names no entry of its own ('.', '..'), or it exists and `replace` is
+// not set, or it exists as something a capture never replaces (a
+// directory, for a video; a file, or a directory holding anything but a
+// capture's frames and audio.wav, for frames).
+bool checkCaptureTarget(const std::string& target, CaptureKind kind, bool replace,
+                        std::string* error);
+
+std::unique_ptr<CaptureOutput> makeCaptureOutput(const std::string& target, CaptureKind kind,
                                                  const CaptureFormat& format);
 
 // `target` without trailing slashes ("/" stays).

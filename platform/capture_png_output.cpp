@@ -1,6 +1,5 @@
 #include "platform/capture_png_output.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,22 +8,6 @@
 #include <cstring>
 
 namespace {
-
-// An existing target is only taken over when it is an empty directory.
-bool isEmptyDirectory(const std::string& path) {
-  DIR* dir = ::opendir(path.c_str());
-  if (!dir) return false;
-  bool empty = true;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") {
-      empty = false;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return empty;
-}
 
 uint64_t fileBytes(const std::string& path) {
   struct stat st;
@@ -42,12 +25,10 @@ std::string PngDirectoryOutput::frameName(uint32_t index) {
 }
 
 bool PngDirectoryOutput::begin(std::string* error) {
-  struct stat st;
-  if (::lstat(target_.c_str(), &st) == 0 && !(S_ISDIR(st.st_mode) && isEmptyDirectory(target_))) {
-    *error = "'" + target_ + "' already exists; give a new directory name (or an empty one)";
+  if (!checkCaptureTarget(target_, CaptureKind::kPngDirectory, format_.replace, error) ||
+      !staged_.create(target_, error)) {
     return false;
   }
-  if (!staged_.create(target_, error)) return false;
   if (::mkdir(staged_.path().c_str(), 0755) != 0) {
     *error = "cannot create the directory for '" + target_ + "': " + std::strerror(errno);
     staged_.discard();
@@ -92,8 +73,8 @@ bool PngDirectoryOutput::commit(std::string* error) {
   }
   bytes_ = fileBytes(staged_.path() + "/audio.wav");
   for (uint32_t i = 0; i < frames_; ++i) bytes_ += fileBytes(staged_.path() + "/" + frameName(i));
-  // An empty directory of the target's name is replaced by the rename.
-  if (!staged_.commit(StagedOutput::kReplace, error)) {
+  if (!staged_.commit(format_.replace ? StagedOutput::kReplace : StagedOutput::kKeepExisting,
+                      error)) {
     discard();
     return false;
   }

@@ -13,6 +13,11 @@
 #include "platform/safe_files.h"
 #include "platform/stop_signals.h"
 
+// False with a message when the settings do not go with the kind: the
+// --scaler nearest with a fractional enlargement, --crf out of the
+// encoder's range, a --preset it does not have, --lossless for WebM.
+bool checkVideoSettings(CaptureKind kind, const CaptureFormat& format, std::string* error);
+
 class VideoFileOutput : public CaptureOutput {
  public:
   // `stop` (set from a signal handler) abandons any write or wait.

@@ -16,8 +16,9 @@ bool ProgressLine::due() const {
   return active_ && (!drawn_ || std::chrono::steady_clock::now() - lastDrawn_ >= kRedrawInterval);
 }
 
-void ProgressLine::show(const std::string& text) {
+void ProgressLine::show(const std::string& whole) {
   if (!active_) return;
+  const std::string text = whole.substr(0, kMaxColumns);
   const size_t blank = shownLength_ > text.size() ? shownLength_ - text.size() : 0;
   std::fprintf(stream_, "\r%s%*s", text.c_str(), static_cast<int>(blank), "");
   std::fflush(stream_);

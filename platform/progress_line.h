@@ -18,7 +18,11 @@ class ProgressLine {
   // True when the line is shown and a tenth of a second has passed since
   // it was last drawn (or it was never drawn): the time to build new text.
   bool due() const;
-  // Redraws the line with `text`, blanking what a longer text left.
+  // The most a line shows: one less than a terminal's 80 columns, so that
+  // it never wraps.
+  static constexpr size_t kMaxColumns = 79;
+  // Redraws the line with `text` (cut to kMaxColumns), blanking what a
+  // longer text left.
   void show(const std::string& text);
   // Ends the line, once, if anything was drawn.
   void finish();

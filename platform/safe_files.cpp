@@ -94,6 +94,12 @@ bool StagedOutput::commit(Commit mode, std::string* error) {
   int renamed;
   if (mode == kReplace) {
     renamed = ::renameat(dirFd_, name_.c_str(), AT_FDCWD, target_.c_str());
+    if (renamed != 0 && (errno == ENOTEMPTY || errno == EEXIST || errno == EISDIR ||
+                         errno == ENOTDIR)) {
+      // A directory that is not empty (or another kind of entry) trades
+      // places with the output in one step, and goes with the rest.
+      renamed = ::renameat2(dirFd_, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE);
+    }
   } else {
     renamed = ::renameat2(dirFd_, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
     if (renamed != 0 && errno == EINVAL) {

@@ -23,7 +23,7 @@
 class StagedOutput {
  public:
   enum Commit {
-    kReplace,       // an existing file (or empty directory) of the target's name is replaced
+    kReplace,       // whatever has the target's name is replaced (a directory with all it holds)
     kKeepExisting,  // an existing target makes commit fail, untouched
   };
 

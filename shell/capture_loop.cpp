@@ -8,12 +8,19 @@ bool CaptureDisplay::open(int32_t width, int32_t height) {
 }
 
 void CaptureDisplay::present(const uint32_t* frame) {
+  if (ended_) return;
+  if (waitFor_ && !waitFor_->playing() && frames_ == 0) {
+    ++skipped_;
+    return;
+  }
   // Every pass writes a frame, so frame i stays at time i / fps.
   if (output_.writeFrame(frame ? frame : black_.data())) ++frames_;
+  // Ended at once, so that the next pass's audio is not added.
+  if (limit_ >= 0 && frames_ >= limit_) ended_ = true;
 }
 
 WindowMessage CaptureDisplay::pollMessage() {
-  return stop_ || output_.failed() ? WindowMessage::kQuit : WindowMessage::kNone;
+  return stop_ || ended_ || output_.failed() ? WindowMessage::kQuit : WindowMessage::kNone;
 }
 
 uint64_t CaptureClock::audioFramesFor(int64_t videoFrames) const {
@@ -32,7 +39,7 @@ void CaptureClock::advanceTo(uint64_t target) {
   if (target <= written_) return;
   if (!device_.playing()) {
     playing_ = false;
-    writeSilence(sink_, target - written_);
+    if (!skipSilence_ || played_) writeSilence(sink_, target - written_);
     written_ = target;
     return;
   }
@@ -40,6 +47,7 @@ void CaptureClock::advanceTo(uint64_t target) {
   // the time that pass stood for.
   if (!playing_) {
     playing_ = true;
+    played_ = true;
     playStart_ = written_;
   }
   const uint64_t step = std::max<uint64_t>(1, static_cast<uint64_t>(rate_) / 200);

@@ -151,7 +151,14 @@ TEST(Options, RefusedWithAMessageNamingTheRealRange) {
       {{"--stills="}, "option --stills: the name is empty"},
       {{"--stills", "d", "--capture", "o"}, "cannot be combined"},
       {{"--window=yes"}, "option --window takes no value"},
-      {{"--capt", "o"}, "ambiguous option '--capt' (--capture, --capture-scale)"},
+      {{"--capture", "o.mp4", "--capture-size", "1080"}, "is not WxH"},
+      {{"--capture", "o", "--capture-size", "720p"}, "--capture-size applies to a video file"},
+      {{"--capture", "o.mp4", "--scaler", "bicubic"}, "not one of lanczos, area, nearest"},
+      {{"--capture", "o.mp4", "--capture-size", "720p", "--capture-scale", "2"}, "cannot be combined"},
+      {{"--capture", "o.avi"}, "unknown video extension '.avi' (known: .mp4, .mov, .mkv, .webm"},
+      {{"--capture", "o", "--from-order", "5", "--to-order", "4"}, "before --from-order 5"},
+      {{"--crf", "20"}, "option --crf needs --capture"},
+      {{"--capt", "o"}, "ambiguous option '--capt' (--capture, --capture-scale, --capture-size)"},
   };
   for (const Case& c : cases) {
     Options o;

@@ -28,11 +28,12 @@ expect 1 "missing directory" "$lumvora" --test-pattern --capture "$work/missing/
 expect 1 "missing directory (PNG)" "$lumvora" --test-pattern --capture "$work/missing/frames"
 expect 1 "unwritable place" "$lumvora" --test-pattern --capture /proc/lumvora-frames
 case $err in *"cannot create"*": "[A-Z]*) ;; *) fail "unwritable place: no reason given: $err" ;; esac
-# Targets that cannot become the output are refused before any work.
-expect 1 "the current directory" env -C "$work" "$lumvora" --capture .
-expect 1 "the parent directory" "$lumvora" --capture "$work/.."
+# Targets that cannot become the output are refused before any work (exit
+# code 2, as for the command line).
+expect 2 "the current directory" env -C "$work" "$lumvora" --capture .
+expect 2 "the parent directory" "$lumvora" --capture "$work/.."
 mkdir "$logs/dir.mp4"
-expect 1 "a directory as the video" "$lumvora" --capture "$logs/dir.mp4"
+expect 2 "a directory as the video" "$lumvora" --capture "$logs/dir.mp4"
 [ -z "$(ls -A "$logs/dir.mp4")" ] || fail "a directory as the video: wrote into it"
 expect 1 "no ffmpeg" env PATH="$work/none" "$lumvora" --test-pattern --capture "$work/out.mp4"
 # The pattern's last scene is over at order 2, the presentation's during order 31.

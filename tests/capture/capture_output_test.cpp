@@ -62,17 +62,64 @@ TEST(CaptureTarget, TrailingSlashesAreTrimmed) {
   for (const auto& c : cases) EXPECT_EQ(trimmedTarget(c.target), c.trimmed) << c.target;
 }
 
-TEST(CaptureKind, ByExtension) {
-  struct Case {
+TEST(CaptureKind, ByExtensionOrFrames) {
+  const struct {
     const char* target;
-    CaptureKind kind;
-    int32_t scale;
-  } cases[] = {{"x.mp4", CaptureKind::kMp4, 3},       {"x.MKV", CaptureKind::kMkv, 3},
-               {"dir/x.webm", CaptureKind::kWebm, 3}, {"frames", CaptureKind::kPngDirectory, 1},
-               {"x.mp4.d", CaptureKind::kPngDirectory, 1}, {"mp4", CaptureKind::kPngDirectory, 1}};
+    bool frames;
+    int kind;  // -1: refused
+  } cases[] = {
+      {"x.mp4", false, int(CaptureKind::kMp4)},     {"x.MKV", false, int(CaptureKind::kMkv)},
+      {"d/x.webm", false, int(CaptureKind::kWebm)}, {"x.Mov", false, int(CaptureKind::kMov)},
+      {"frames", false, int(CaptureKind::kPngDirectory)},
+      {"frames/", false, int(CaptureKind::kPngDirectory)},
+      {".hidden", false, int(CaptureKind::kPngDirectory)},
+      {"a.b/frames", false, int(CaptureKind::kPngDirectory)},
+      {"x.avi", false, -1},                          {"x.mp4.d", false, -1},
+      {"x.avi", true, int(CaptureKind::kPngDirectory)},
+      {"x.mp4", true, int(CaptureKind::kPngDirectory)},
+  };
   for (const auto& c : cases) {
-    EXPECT_EQ(captureKindOf(c.target), c.kind) << c.target;
-    EXPECT_EQ(defaultCaptureScale(c.kind), c.scale) << c.target;
+    CaptureKind kind = CaptureKind::kMp4;
+    std::string error;
+    const bool known = captureKindFor(c.target, c.frames, &kind, &error);
+    EXPECT_EQ(known, c.kind >= 0) << c.target;
+    if (known) {
+      EXPECT_EQ(int(kind), c.kind) << c.target;
+    } else {
+      EXPECT_NE(error.find(".mp4, .mov, .mkv, .webm"), std::string::npos) << error;
+    }
+  }
+  EXPECT_EQ(defaultCaptureScale(CaptureKind::kMp4), 3);
+  EXPECT_EQ(defaultCaptureScale(CaptureKind::kPngDirectory), 1);
+}
+
+// The picture keeps its shape, as large as fits, centred on even offsets.
+TEST(CaptureSize, NamesAndPictureRect) {
+  const struct {
+    const char* text;
+    int32_t width, height;  // 0: refused
+    int32_t x, y, pictureWidth, pictureHeight;
+  } cases[] = {
+      {"1080p", 1920, 1080, 240, 0, 1440, 1080}, {"720p", 1280, 720, 160, 0, 960, 720},
+      {"1440p", 2560, 1440, 320, 0, 1920, 1440}, {"2160p", 3840, 2160, 480, 0, 2880, 2160},
+      {"640x480", 640, 480, 0, 0, 640, 480},     {"1000x1000", 1000, 1000, 0, 124, 1000, 750},
+      {"642x480", 642, 480, 0, 0, 640, 480},     {"1080P", 0, 0, 0, 0, 0, 0},
+      {"1921x1080", 0, 0, 0, 0, 0, 0},           {"100x100", 0, 0, 0, 0, 0, 0},
+      {"1920x1080x", 0, 0, 0, 0, 0, 0},          {"8000x4000", 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CaptureFormat format;
+    std::string error;
+    const bool parsed = parseCaptureSize(c.text, &format.frameWidth, &format.frameHeight, &error);
+    EXPECT_EQ(parsed, c.width > 0) << c.text;
+    if (!parsed) continue;
+    const PictureRect r = pictureRect(format);
+    EXPECT_EQ(r.frameWidth, c.width) << c.text;
+    EXPECT_EQ(r.frameHeight, c.height) << c.text;
+    EXPECT_EQ(r.x, c.x) << c.text;
+    EXPECT_EQ(r.y, c.y) << c.text;
+    EXPECT_EQ(r.width, c.pictureWidth) << c.text;
+    EXPECT_EQ(r.height, c.pictureHeight) << c.text;
   }
 }
 
@@ -148,17 +195,33 @@ TEST(PngDirectoryOutput, RefusedTargetsLeaveEverythingAsItWas) {
   EXPECT_TRUE(fs::exists(dir.path() + "/full/keep.txt"));
 }
 
-TEST(PngDirectoryOutput, AnEmptyDirectoryIsReplaced) {
-  TempDir dir;
-  fs::create_directory(dir.path() + "/frames");
-  std::vector<uint32_t> frame(320 * 240, 0);
-  PngDirectoryOutput out(dir.path() + "/frames", CaptureFormat());
-  std::string error;
-  ASSERT_TRUE(out.begin(&error)) << error;
-  ASSERT_TRUE(out.writeFrame(frame.data()));
-  ASSERT_TRUE(out.commit(&error)) << error;
-  EXPECT_TRUE(fs::exists(dir.path() + "/frames/frame-000000.png"));
-  EXPECT_EQ(dir.entries(), std::set<std::string>{"frames"});
+// An earlier capture's frames are replaced only when asked, and only once
+// the new frames are complete.
+TEST(PngDirectoryOutput, AnEarlierCaptureIsReplacedOnlyWhenAsked) {
+  for (const bool replace : {false, true}) {
+    TempDir dir;
+    fs::create_directory(dir / "frames");
+    for (const char* name : {"frame-000000.png", "frame-000001.png", "audio.wav"}) {
+      std::ofstream(dir / "frames/" + name) << "old";
+    }
+    std::vector<uint32_t> frame(320 * 240, 0);
+    CaptureFormat format;
+    format.replace = replace;
+    PngDirectoryOutput out(dir / "frames", format);
+    std::string error;
+    EXPECT_EQ(out.begin(&error), replace) << error;
+    if (replace) {
+      ASSERT_TRUE(out.writeFrame(frame.data()));
+      EXPECT_EQ(readText(dir / "frames/frame-000001.png"), "old");  // until the end
+      ASSERT_TRUE(out.commit(&error)) << error;
+      EXPECT_FALSE(fs::exists(dir / "frames/frame-000001.png"));
+    } else {
+      EXPECT_NE(error.find("--force"), std::string::npos) << error;
+      EXPECT_EQ(readText(dir / "frames/frame-000001.png"), "old");
+    }
+    EXPECT_TRUE(fs::exists(dir / "frames/frame-000000.png"));
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"frames"});
+  }
 }
 
 // More frames than slots, from two workers: every file is written with its
@@ -196,6 +259,15 @@ TEST(PngEncoderPool, AFailedWriteIsReported) {
   EXPECT_FALSE(pool.submit(frame.data(), "/tmp/never-written.png"));
 }
 
+// The values following each `option` in `args`.
+std::vector<std::string> after(const std::vector<std::string>& args, const char* option) {
+  std::vector<std::string> values;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == option) values.push_back(args[i + 1]);
+  }
+  return values;
+}
+
 TEST(VideoFileOutput, EncoderArguments) {
   CaptureFormat format;
   format.fps = 30;
@@ -206,6 +278,7 @@ TEST(VideoFileOutput, EncoderArguments) {
     const char* audioCodec;
     const char* muxer;
   } cases[] = {{CaptureKind::kMp4, "libx264", "aac", "mp4"},
+               {CaptureKind::kMov, "libx264", "aac", "mov"},
                {CaptureKind::kMkv, "libx264", "aac", "matroska"},
                {CaptureKind::kWebm, "libvpx-vp9", "libopus", "webm"}};
   // Names a shell would split or interpret, or ffmpeg would take for a
@@ -219,22 +292,119 @@ TEST(VideoFileOutput, EncoderArguments) {
   }
   for (const auto& c : cases) {
     const auto args = VideoFileOutput::ffmpegArguments(c.kind, format, "clip");
-    auto after = [&](const char* option) {
-      std::vector<std::string> values;
-      for (size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == option) values.push_back(args[i + 1]);
-      }
-      return values;
-    };
-    EXPECT_EQ(after("-i"), (std::vector<std::string>{"pipe:0", "pipe:3"}));
-    EXPECT_EQ(after("-pixel_format"), std::vector<std::string>{"bgr0"});
-    EXPECT_EQ(after("-video_size"), std::vector<std::string>{"320x240"});
-    EXPECT_EQ(after("-framerate"), std::vector<std::string>{"30"});
-    EXPECT_EQ(after("-vf"), std::vector<std::string>{"scale=960:720:flags=neighbor"});
-    EXPECT_EQ(after("-c:v"), std::vector<std::string>{c.videoCodec});
-    EXPECT_EQ(after("-c:a"), std::vector<std::string>{c.audioCodec});
-    EXPECT_EQ(after("-f").back(), c.muxer);
+    EXPECT_EQ(after(args, "-i"), (std::vector<std::string>{"pipe:0", "pipe:3"}));
+    EXPECT_EQ(after(args, "-pixel_format"), std::vector<std::string>{"bgr0"});
+    EXPECT_EQ(after(args, "-video_size"), std::vector<std::string>{"320x240"});
+    EXPECT_EQ(after(args, "-framerate"), std::vector<std::string>{"30"});
+    EXPECT_EQ(after(args, "-c:v"), std::vector<std::string>{c.videoCodec});
+    EXPECT_EQ(after(args, "-c:a"), std::vector<std::string>{c.audioCodec});
+    EXPECT_EQ(after(args, "-f").back(), c.muxer);
   }
+}
+
+CaptureFormat videoFormat(int32_t frameWidth, int32_t frameHeight, CaptureScaler scaler,
+                          bool lossless, int32_t crf, const char* preset) {
+  CaptureFormat format;
+  format.scale = 3;
+  format.frameWidth = frameWidth;
+  format.frameHeight = frameHeight;
+  format.scaler = scaler;
+  format.lossless = lossless;
+  format.crf = crf;
+  format.preset = preset;
+  return format;
+}
+
+// Size, scaler, colour and quality settings as ffmpeg receives them.
+TEST(VideoFileOutput, PictureColourAndQuality) {
+  const struct {
+    CaptureKind kind;
+    int32_t frameWidth, frameHeight;
+    CaptureScaler scaler;
+    bool lossless;
+    int32_t crf;
+    const char* preset;
+    const char* filter;
+    const char* pixels;
+    const char* colorspace;  // "": untagged
+    const char* quality;     // "-crf 16", "-qp 0", ...
+  } cases[] = {
+      {CaptureKind::kMp4, 0, 0, CaptureScaler::kNearest, false, -1, "",
+       "scale=960:720:flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p",
+       "yuv420p", "bt709", "-crf 16"},
+      {CaptureKind::kMp4, 1920, 1080, CaptureScaler::kLanczos, false, 20, "slow",
+       "scale=1440:1080:flags=lanczos:out_color_matrix=bt709:out_range=tv,format=yuv420p,"
+       "pad=1920:1080:240:0:color=black",
+       "yuv420p", "bt709", "-crf 20"},
+      {CaptureKind::kWebm, 640, 480, CaptureScaler::kArea, false, 40, "good",
+       "scale=640:480:flags=area:out_color_matrix=bt601:out_range=tv,format=yuv420p",
+       "yuv420p", "smpte170m", "-crf 40"},
+      {CaptureKind::kMov, 1280, 720, CaptureScaler::kNearest, true, -1, "",
+       "scale=960:720:flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv444p,"
+       "pad=1280:720:160:0:color=black",
+       "yuv444p", "bt709", "-qp 0"},
+      {CaptureKind::kMkv, 0, 0, CaptureScaler::kNearest, true, -1, "",
+       "scale=960:720:flags=neighbor,format=bgr0", "bgr0", "", "-level 3"},
+  };
+  for (const auto& c : cases) {
+    const CaptureFormat format =
+        videoFormat(c.frameWidth, c.frameHeight, c.scaler, c.lossless, c.crf, c.preset);
+    std::string error;
+    EXPECT_TRUE(checkVideoSettings(c.kind, format, &error)) << error;
+    const auto args = VideoFileOutput::ffmpegArguments(c.kind, format, "clip");
+    SCOPED_TRACE(c.filter);
+    EXPECT_EQ(after(args, "-vf"), std::vector<std::string>{c.filter});
+    EXPECT_EQ(after(args, "-pix_fmt"), std::vector<std::string>{c.pixels});
+    const std::vector<std::string> tag =
+        *c.colorspace ? std::vector<std::string>{c.colorspace} : std::vector<std::string>{};
+    EXPECT_EQ(after(args, "-colorspace"), tag);
+    EXPECT_EQ(after(args, "-color_primaries"), tag);
+    EXPECT_EQ(after(args, "-color_range"),
+              *c.colorspace ? std::vector<std::string>{"tv"} : std::vector<std::string>{});
+    const std::string quality = c.quality;
+    const std::string option = quality.substr(0, quality.find(' '));
+    EXPECT_EQ(after(args, option.c_str()),
+              std::vector<std::string>{quality.substr(quality.find(' ') + 1)});
+    if (*c.preset && c.kind != CaptureKind::kWebm) {
+      EXPECT_EQ(after(args, "-preset"), std::vector<std::string>{c.preset});
+    }
+    if (*c.preset && c.kind == CaptureKind::kWebm) {
+      EXPECT_EQ(after(args, "-deadline"), std::vector<std::string>{c.preset});
+    }
+  }
+}
+
+TEST(VideoFileOutput, SettingsThatDoNotGoTogetherAreRefused) {
+  const struct {
+    CaptureKind kind;
+    int32_t frameWidth;  // with a 16:9 height
+    CaptureScaler scaler;
+    bool lossless;
+    int32_t crf;
+    const char* preset;
+    const char* message;
+  } cases[] = {
+      {CaptureKind::kMp4, 1920, CaptureScaler::kNearest, false, -1, "", "whole enlargement"},
+      {CaptureKind::kMp4, 0, CaptureScaler::kLanczos, false, 52, "", "H.264 (0..51)"},
+      {CaptureKind::kWebm, 0, CaptureScaler::kLanczos, false, 64, "", "VP9 (0..63)"},
+      {CaptureKind::kMp4, 0, CaptureScaler::kLanczos, false, -1, "realtime", "ultrafast"},
+      {CaptureKind::kWebm, 0, CaptureScaler::kLanczos, false, -1, "veryfast", "realtime"},
+      {CaptureKind::kWebm, 0, CaptureScaler::kLanczos, true, -1, "", "not .webm"},
+      {CaptureKind::kMp4, 0, CaptureScaler::kLanczos, true, 10, "", "--crf"},
+      {CaptureKind::kMkv, 0, CaptureScaler::kLanczos, true, -1, "slow", "FFV1"},
+  };
+  for (const auto& c : cases) {
+    const CaptureFormat format =
+        videoFormat(c.frameWidth, c.frameWidth * 9 / 16, c.scaler, c.lossless, c.crf, c.preset);
+    std::string error;
+    EXPECT_FALSE(checkVideoSettings(c.kind, format, &error)) << c.message;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  CaptureFormat pixelLook;  // 720p: three times the picture
+  pixelLook.frameWidth = 1280;
+  pixelLook.frameHeight = 720;
+  std::string error;
+  EXPECT_TRUE(checkVideoSettings(CaptureKind::kMp4, pixelLook, &error)) << error;
 }
 
 volatile std::sig_atomic_t gStop = 0;

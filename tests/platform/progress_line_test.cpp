@@ -24,6 +24,7 @@ TEST(ProgressLine, OnATerminalRedrawsInPlaceAndBlanksTheRest) {
     line.show("frames 120");
     EXPECT_FALSE(line.due()) << "drawn just now";
     line.show("done");
+    line.show(std::string(100, 'x'));  // never wraps an 80-column terminal
     line.finish();
     line.finish();
   }
@@ -33,7 +34,8 @@ TEST(ProgressLine, OnATerminalRedrawsInPlaceAndBlanksTheRest) {
   close(master);
   ASSERT_GT(n, 0);
   // The terminal turns "\n" into "\r\n" on the way out.
-  EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "\rframes 120\rdone      \r\n");
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)),
+            "\rframes 120\rdone      \r" + std::string(ProgressLine::kMaxColumns, 'x') + "\r\n");
 }
 
 TEST(ProgressLine, OffATerminalPrintsNothing) {

@@ -50,22 +50,33 @@ TEST(StagedOutput, WritesInAPrivateDirectoryAndRenamesOntoTheTarget) {
   EXPECT_EQ(readText(dir / "out.txt"), "new");
 }
 
+// A file over a file, and a directory over a directory that holds files.
 TEST(StagedOutput, ExistingTargetIsReplacedOrKeptAsAsked) {
-  for (const auto mode : {StagedOutput::kReplace, StagedOutput::kKeepExisting}) {
-    TempDir dir;
-    writeText(dir / "out.txt", "old");
-    StagedOutput staged;
-    std::string error;
-    ASSERT_TRUE(staged.create(dir / "out.txt", &error)) << error;
-    writeText(staged.path(), "new");
-    const bool replaced = staged.commit(mode, &error);
-    EXPECT_EQ(replaced, mode == StagedOutput::kReplace);
-    EXPECT_EQ(readText(dir / "out.txt"), replaced ? "new" : "old");
-    if (!replaced) {
-      EXPECT_NE(error.find("File exists"), std::string::npos) << error;
+  for (const bool directories : {false, true}) {
+    for (const auto mode : {StagedOutput::kReplace, StagedOutput::kKeepExisting}) {
+      SCOPED_TRACE(directories ? "directories" : "files");
+      TempDir dir;
+      const std::string file = directories ? "/x" : "";  // the text's place in the output
+      if (directories) {
+        ASSERT_EQ(::mkdir((dir / "out").c_str(), 0755), 0);
+      }
+      writeText(dir / "out" + file, "old");
+      StagedOutput staged;
+      std::string error;
+      ASSERT_TRUE(staged.create(dir / "out", &error)) << error;
+      if (directories) {
+        ASSERT_EQ(::mkdir(staged.path().c_str(), 0755), 0);
+      }
+      writeText(staged.path() + file, "new");
+      const bool replaced = staged.commit(mode, &error);
+      EXPECT_EQ(replaced, mode == StagedOutput::kReplace);
+      EXPECT_EQ(readText(dir / "out" + file), replaced ? "new" : "old");
+      if (!replaced) {
+        EXPECT_NE(error.find("File exists"), std::string::npos) << error;
+      }
+      staged.discard();
+      EXPECT_EQ(dir.entries(), std::set<std::string>{"out"});
     }
-    staged.discard();
-    EXPECT_EQ(dir.entries(), std::set<std::string>{"out.txt"});
   }
 }
 
