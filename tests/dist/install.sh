@@ -69,7 +69,7 @@ done <<'CASES'
 lumvora --dep|--depth
 lumvora --depth |32 24 16
 lumvora --scale |
-lumvora --capture-s|--capture-scale
+lumvora --capture-sc|--capture-scale
 lumvora-xm |info render play
 lumvora-xm --rate 8000 re|render
 lumvora-xm --ra|--rate

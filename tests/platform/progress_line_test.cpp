@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,12 +30,18 @@ TEST(ProgressLine, OnATerminalRedrawsInPlaceAndBlanksTheRest) {
     line.finish();
   }
   std::fclose(terminal);
+  // Everything the terminal has passed on, which may take several reads.
+  std::string shown;
   char buffer[256];
-  const ssize_t n = read(master, buffer, sizeof buffer);
+  pollfd ready = {master, POLLIN, 0};
+  while (poll(&ready, 1, 1000) > 0) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<size_t>(n));
+  }
   close(master);
-  ASSERT_GT(n, 0);
   // The terminal turns "\n" into "\r\n" on the way out.
-  EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)),
+  EXPECT_EQ(shown,
             "\rframes 120\rdone      \r" + std::string(ProgressLine::kMaxColumns, 'x') + "\r\n");
 }
 
