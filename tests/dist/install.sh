@@ -70,6 +70,8 @@ lumvora --dep|--depth
 lumvora --depth |32 24 16
 lumvora --scale |
 lumvora --capture-sc|--capture-scale
+lumvora --capture-size 1|1080p 1440p
+lumvora --scaler |lanczos area nearest
 lumvora-xm |info render play
 lumvora-xm --rate 8000 re|render
 lumvora-xm --ra|--rate
