@@ -1,142 +1,134 @@
-// Frame times of the scenes at fixed song moments, on one core.
+// Frame times of the traced scenes at their slowest moments, on pools of
+// several thread counts.
 //
-// Each case plays its scene from its start at 25 frames per second up to
-// the chosen moment (untimed), then times 50 frames, two seconds of play
-// time, from there. Earlier scenes are started and finished first so that
-// the tracer settings they leave are in place. The song moments (position
-// and play time) are those of the embedded song.
+// Each case plays its scene from the moment the song reaches it, at 25
+// frames per second of the song's clock, up to the start of its slowest two
+// seconds (untimed), then times those 50 frames. The moments were found by
+// lumvora-frame-times (every frame of a run timed on one thread, fastest of
+// six runs), separately for 1*1 and 2*2. Earlier scenes are started and
+// finished first so that the tracer settings they leave are in place.
+//
+// Arguments: scene, 2*2, threads (0: the CPUs this process may run on).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
-#include "scenes/bouncing_balls_scene.h"
-#include "scenes/carved_ball_scene.h"
-#include "scenes/credits_scene.h"
-#include "scenes/cube_scene.h"
-#include "scenes/end_scene.h"
-#include "scenes/fountain_scene.h"
-#include "scenes/greetings_scene.h"
 #include "scenes/loader_scene.h"
-#include "scenes/phrases_scene.h"
 #include "scenes/shared_resources.h"
-#include "scenes/title_scene.h"
-#include "scenes/tunnel_scene.h"
 #include "shell/frame_buffers.h"
+#include "tools/lumvora-frame-times/traced_scenes.h"
 #include "tracer/tracer.h"
+#include "tracer/worker_pool.h"
 
 namespace {
 
 constexpr int32_t kFrameMs = 40;
 constexpr int kTimedFrames = 50;
 
-struct Moment {
-  int32_t position;
-  int32_t ms;
+// Play time (ms) at which each scene's slowest two seconds start, at 1*1
+// and at 2*2, in the order of TracedScenes: the "play ms" column of
+// `taskset -c N lumvora-frame-times --threads 1 --runs 6 [--2x2]`.
+const int32_t kSlowestMs[kTracedScenes][2] = {
+    {13080, 24720},   {45826, 33266},   {55678, 57238},   {70393, 71513},   {82089, 82089},
+    {94450, 94250},   {106583, 106583}, {131522, 131522}, {133498, 143698}, {146853, 146853},
 };
 
-struct SceneCase {
-  const char* name;
-  Moment start;
-  Moment points[3];
-};
-
-const SceneCase kCases[] = {
-    {"title", {0x0000, 0}, {{0x0113, 7999}, {0x0212, 13984}, {0x0511, 22999}}},
-    {"phrases", {0x0600, 26702}, {{0x0714, 34706}, {0x0812, 40690}, {0x083C, 44701}}},
-    {"cube", {0x0A00, 51113}, {{0x0A15, 53113}, {0x0A3E, 57104}, {0x0B28, 61112}}},
-    {"tunnel", {0x0C00, 63311}, {{0x0C0A, 64311}, {0x0D1E, 69299}, {0x0F13, 74306}}},
-    {"balls", {0x1000, 75527}, {{0x100A, 76527}, {0x1214, 83527}, {0x131D, 87517}}},
-    {"greetings", {0x1400, 89250}, {{0x140A, 90246}, {0x143E, 95234}, {0x1533, 100240}}},
-    {"fountain", {0x1600, 101463}, {{0x1615, 103460}, {0x180E, 110460}, {0x1A02, 118460}}},
-    {"carved ball", {0x1B00, 121282}, {{0x1B0A, 122281}, {0x1B3E, 127268}, {0x1C33, 132274}}},
-    {"credits", {0x1D00, 133498}, {{0x1D0A, 134494}, {0x1D34, 138484}, {0x1E28, 143491}}},
-    {"end", {0x1F00, 145693}, {{0x1F03, 145976}, {0x1F14, 147688}, {0x1F34, 150681}}},
-};
-constexpr int kSceneCases = static_cast<int>(sizeof(kCases) / sizeof(kCases[0]));
-
-struct Scenes {
-  TitleScene title;
-  PhrasesScene phrases;
-  CubeScene cube;
-  TunnelScene tunnel;
-  BouncingBallsScene balls;
-  GreetingsScene greetings;
-  FountainScene fountain;
-  CarvedBallScene carved;
-  CreditsScene credits;
-  EndScene ending;
-  Scene* inOrder[kSceneCases] = {&title,     &phrases,  &cube,   &tunnel,  &balls,
-                                 &greetings, &fountain, &carved, &credits, &ending};
-};
-
-// The loader's work once per process: textures and stills.
-void ensureLoaded() {
-  static bool loaded = [] {
-    allocateFrameBuffers();
-    static LoaderScene loader;
-    loader.start(0, 0);
-    while (loader.render(0, 0)) {
-    }
-    loader.finish();
-    return true;
-  }();
-  (void)loaded;
+// One pool per thread count, kept for the process.
+WorkerPool& poolOf(int threads) {
+  static std::map<int, std::unique_ptr<WorkerPool>> pools;
+  std::unique_ptr<WorkerPool>& p = pools[threads];
+  if (!p) p = std::make_unique<WorkerPool>(threads);
+  return *p;
 }
 
-void BM_Scene(benchmark::State& state) {
-  ensureLoaded();
-  const SceneCase& c = kCases[state.range(0)];
-  const Moment at = c.points[state.range(1)];
-  const bool twoByTwo = state.range(2) != 0;
+int threadsOf(const benchmark::State& state) {
+  return state.range(2) > 0 ? int(state.range(2)) : cpusAllowed();
+}
+
+void usePool(WorkerPool* pool) {
+  gMainTracer->pool = pool;
+  gOverlayTracer->pool = pool;
+  gStillTracer->pool = pool;
+}
+
+void BM_SlowestMoment(benchmark::State& state) {
+  static const std::vector<SongMoment> timeline = songTimeline();
+  runLoader();
+  const int i = int(state.range(0));
+  const bool twoByTwo = state.range(1) != 0;
+  const int threads = threadsOf(state);
+  gRender2x2 = twoByTwo;
   gMainTracer->render2x2 = twoByTwo;
   gOverlayTracer->render2x2 = twoByTwo;
+  usePool(&poolOf(threads));
 
-  auto scenes = std::make_unique<Scenes>();
-  Scene* scene = scenes->inOrder[state.range(0)];
-  for (int i = 0; i < state.range(0); ++i) {
-    scenes->inOrder[i]->start(0, 0);
-    scenes->inOrder[i]->finish();
+  auto scenes = std::make_unique<TracedScenes>();
+  const SongMoment begin = startTracedScene(*scenes, timeline, i);
+  Scene* scene = scenes->scene[i];
+  const int32_t from = kSlowestMs[i][twoByTwo];
+  int32_t ms = begin.ms;
+  for (; ms < from; ms += kFrameMs) {
+    const SongMoment now = momentAt(timeline, ms);
+    scene->render(now.position, now.ms);
   }
-  scene->start(c.start.position, c.start.ms);
-  for (int32_t ms = c.start.ms; ms < at.ms; ms += kFrameMs) scene->render(at.position, ms);
-
-  int32_t ms = at.ms;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(scene->render(at.position, ms));
+  // The song moments of the timed frames, looked up beforehand.
+  SongMoment timed[kTimedFrames];
+  for (SongMoment& m : timed) {
+    m = momentAt(timeline, ms);
     ms += kFrameMs;
   }
+  int k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scene->render(timed[k].position, timed[k].ms));
+    ++k;
+  }
   scene->finish();
-  state.SetLabel(std::string(c.name) + (twoByTwo ? " 2x2" : " 1x1"));
-  state.counters["tau"] = (at.ms - c.start.ms) * 0.001;
+  usePool(nullptr);
+  state.SetLabel(std::string(TracedScenes::kNames[i]) + (twoByTwo ? " 2x2 " : " 1x1 ") +
+                 std::to_string(threads) + " threads");
+  state.counters["threads"] = threads;
+  state.counters["from_s"] = (from - begin.ms) * 0.001;
 }
 
 void sceneArgs(benchmark::internal::Benchmark* b) {
-  for (int scene = 0; scene < kSceneCases; ++scene) {
-    for (int point = 0; point < 3; ++point) {
-      for (int twoByTwo = 0; twoByTwo < 2; ++twoByTwo) b->Args({scene, point, twoByTwo});
+  b->ArgNames({"scene", "2x2", "threads"});
+  for (int scene = 0; scene < kTracedScenes; ++scene) {
+    for (int twoByTwo = 0; twoByTwo < 2; ++twoByTwo) {
+      for (int threads : {1, 2, 4, 8, 0}) b->Args({scene, twoByTwo, threads});
     }
   }
 }
-BENCHMARK(BM_Scene)->Apply(sceneArgs)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlowestMoment)
+    ->Apply(sceneArgs)
+    ->Iterations(kTimedFrames)
+    ->Unit(benchmark::kMillisecond);
 
 // The loader from construction to its last frame: script loading, the
-// nineteen textures and the five 640x480 stills.
+// nineteen textures and the five 640x480 stills, these on a pool of the
+// given thread count (0: all the process may run on).
 void BM_Loader(benchmark::State& state) {
   allocateFrameBuffers();
+  const int threads = state.range(0) > 0 ? int(state.range(0)) : cpusAllowed();
+  WorkerPool& pool = poolOf(threads);
   for (auto _ : state) {
     LoaderScene loader;
+    usePool(&pool);
     loader.start(0, 0);
     while (loader.render(0, 0)) {
     }
     loader.finish();
   }
+  usePool(nullptr);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  state.counters["threads"] = threads;
   state.counters["peak_rss_mb"] = usage.ru_maxrss / 1024.0;
 }
-BENCHMARK(BM_Loader)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Loader)->Arg(1)->Arg(4)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
