@@ -25,4 +25,8 @@ done
 "$textures" "$dir/missing" 2>"$dir/err" && fail "a missing folder was accepted"
 grep -q "^lumvora-textures: .*missing" "$dir/err" || fail "unclear refusal: $(cat "$dir/err")"
 [ ! -e "$dir/missing" ] || fail "the missing folder was created"
+"$textures" "$dir/victim" 2>"$dir/err" && fail "a file was taken for a folder"
+[ "$(cat "$dir/err")" = "lumvora-textures: '$dir/victim' is not a directory" ] ||
+  fail "unclear refusal: $(cat "$dir/err")"
+[ "$(cat "$dir/victim")" = precious ] || fail "the file given as the folder was changed"
 echo "textures: 39 pictures written, the planted links replaced"

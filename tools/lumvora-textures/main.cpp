@@ -1,5 +1,7 @@
 // lumvora-textures OUTDIR: generates the nineteen textures and writes
 // textureNN.png, heightNN.png and sheet.png (all textures, numbered).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -31,12 +33,19 @@ int main(int argc, char** argv) {
   if (!cli.parse(argc, argv)) return cli.exitStatus();
   if (cli.operands().size() != 1) return cli.usageError();
   const std::string dir = cli.operands()[0];
+  // Checked before the first texture is generated, not at its first write.
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "lumvora-textures: '%s' %s\n", dir.c_str(),
+                 ::stat(dir.c_str(), &st) != 0 ? "does not exist" : "is not a directory");
+    return 1;
+  }
   ContactSheet sheet = makeContactSheet(kTextureCount);
   loadTextureScripts();
   for (int k = 1; k <= kTextureCount; ++k) {
     TextureGenerator& g = *textureGenerator(k);
     if (!g.generate(kStageAll)) {
-      std::fprintf(stderr, "texture %d: generation failed\n", k);
+      std::fprintf(stderr, "lumvora-textures: texture %d: generation failed\n", k);
       return 1;
     }
     char name[32];
