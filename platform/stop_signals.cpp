@@ -30,6 +30,9 @@ void catchStopSignals() {
   sigemptyset(&action.sa_mask);
   for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
   for (int s : kStopSignals) sigaction(s, &action, nullptr);
+  // A write past the file size limit then fails with EFBIG and is
+  // reported like a full disk, instead of killing the program part-way.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool stopRequested() { return gStop != 0; }

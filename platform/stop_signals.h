@@ -4,6 +4,8 @@
 // what it had begun to write and say so. A SIGPIPE caused by this
 // process's own write to a closed pipe or socket is not a request to stop:
 // that write fails with EPIPE and the program carries on or reports it.
+// Likewise SIGXFSZ is ignored, so that a write past the file size limit
+// fails with EFBIG like a write to a full disk.
 //
 // Handlers are installed without SA_RESTART, so a blocking call that such
 // a signal interrupts returns EINTR: loops that retry on EINTR must look

@@ -1,6 +1,7 @@
 #include "platform/wav_writer.h"
 
 #include <bit>
+#include <cerrno>
 
 namespace {
 
@@ -19,10 +20,17 @@ bool WavWriter::open(const std::string& path, int32_t sampleRate) {
   finish();
   rate_ = sampleRate;
   frames_ = 0;
+  failure_ = 0;
+  errno = 0;
   file_ = std::fopen(path.c_str(), "wb");
-  ok_ = file_ != nullptr && sampleRate > 0;
-  if (ok_) ok_ = writeHeader();
+  ok_ = check(file_ != nullptr && sampleRate > 0);
+  if (ok_) ok_ = check(writeHeader());
   return ok_;
+}
+
+bool WavWriter::check(bool ok) {
+  if (!ok && !failure_) failure_ = errno;
+  return ok;
 }
 
 bool WavWriter::writeHeader() {
@@ -46,15 +54,17 @@ bool WavWriter::writeHeader() {
 bool WavWriter::write(const int16_t* samples, uint32_t frames) {
   static_assert(std::endian::native == std::endian::little, "samples are written as stored");
   if (!ok_) return false;
-  ok_ = std::fwrite(samples, 4, frames, file_) == frames;
+  errno = 0;
+  ok_ = check(std::fwrite(samples, 4, frames, file_) == frames);
   frames_ += frames;
   return ok_;
 }
 
 bool WavWriter::finish() {
   if (!file_) return false;
-  bool ok = ok_ && writeHeader();
-  if (std::fclose(file_) != 0) ok = false;
+  errno = 0;
+  bool ok = ok_ && check(std::fflush(file_) == 0) && check(writeHeader());
+  if (!check(std::fclose(file_) == 0)) ok = false;
   file_ = nullptr;
   ok_ = false;
   return ok;

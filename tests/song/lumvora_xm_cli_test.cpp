@@ -55,10 +55,10 @@ TEST_F(LumvoraXmCli, RejectionsAreOneLineNamingTheFile) {
     std::string args, mentions;
     int status;
   } cases[] = {
-      {"info '" + path("missing.xm") + "'", path("missing.xm") + ": No such file or directory", 1},
+      {"info '" + path("missing.xm") + "'", "cannot read '" + path("missing.xm") + "': No such file or directory", 1},
       {"info '" + path("garbage.xm") + "'", path("garbage.xm") + ": not an XM module", 1},
       {"render '" + path("garbage.xm") + "' '" + path("g.wav") + "'", path("garbage.xm") + ": not an XM module", 1},
-      {"render '" + path("rows.xm") + "' /nonexistent-dir/out.wav", "/nonexistent-dir/out.wav: No such file", 1},
+      {"render '" + path("rows.xm") + "' /nonexistent-dir/out.wav", "the directory '/nonexistent-dir' does not exist", 1},
       {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --seconds -3", "--seconds: '-3' is not a number in 0.001..3600", 2},
       {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --rate 44100.5", "--rate: '44100.5' is not a whole number in 8000..192000", 2},
       {"render '" + path("rows.xm") + "' '" + path("r.wav") + "' --speed 2", "unknown option '--speed'", 2},

@@ -3,6 +3,7 @@
 //   lumvora-xm render FILE.xm OUT.wav [--rate 44000] [--seconds S]
 //   lumvora-xm play FILE.xm
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,12 +21,18 @@
 #include "music/module_player.h"
 #include "platform/command_line.h"
 #include "platform/progress_line.h"
+#include "platform/safe_files.h"
 #include "platform/sdl_audio_device.h"
+#include "platform/stop_signals.h"
+#include "platform/wav_writer.h"
 #include "tools/lumvora-xm/xm_session.h"
 
 namespace {
 
 constexpr int32_t kDefaultRate = 44000;
+// Far above any real module (the project's song is 50 KiB), far below what
+// would strain the memory.
+constexpr uint64_t kMaxModuleBytes = uint64_t{64} << 20;
 
 // What each command takes after its name, and the options only it uses.
 struct Command {
@@ -48,7 +55,7 @@ int failure(const std::string& message) {
 std::unique_ptr<Module> openModule(const std::string& path, std::vector<uint8_t>& image) {
   std::vector<uint8_t> xm;
   std::string error;
-  if (!readFileBytes(path, xm, error)) {
+  if (!readRegularFile(path, kMaxModuleBytes, &xm, &error)) {
     failure(error);
     return nullptr;
   }
@@ -74,23 +81,47 @@ void drawProgress(ProgressLine& line, int64_t frames, int32_t rate, double total
   line.show(total > 0 ? progressBar(seconds / total, 30) + " " + text : text);
 }
 
+// The WAV is written in a private directory beside OUT and renamed onto
+// it once complete: a failure or a stop signal leaves OUT as it was.
 int render(const std::string& in, const std::string& out, int32_t rate, double seconds) {
+  catchStopSignals();
   std::vector<uint8_t> image;
   std::unique_ptr<Module> module = openModule(in, image);
   if (!module) return 1;
+  if (sameFile(in, out)) return failure("'" + out + "' is the module itself; give another name for the WAV file");
+  struct stat st;
+  if (::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return failure("'" + out + "' is a directory; give a file name such as 'out.wav'");
+  }
 
-  WavWriter wav;
+  StagedOutput staged;
   std::string error;
-  if (!wav.open(out, rate, error)) return failure(error);
+  if (!staged.create(out, &error)) return failure(error);
+  WavWriter wav;
+  bool written = wav.open(staged.path(), rate);
   ProgressLine line;
-  int64_t frames = renderModule(
-      *module, rate, seconds, [&](const int16_t* f, int32_t n) { wav.write(f, n); },
-      [&](int64_t done) {
-        if (line.due()) drawProgress(line, done, rate, seconds);
-      });
-  if (line.active()) drawProgress(line, frames, rate, seconds);
-  line.finish();
-  if (!wav.close(error)) return failure(error);
+  int64_t frames = 0;
+  if (written) {
+    frames = renderModule(
+        *module, rate, seconds, [&](const int16_t* f, int32_t n) { written = wav.write(f, static_cast<uint32_t>(n)); },
+        [&](int64_t done) {
+          if (line.due()) drawProgress(line, done, rate, seconds);
+          return written && !stopRequested();
+        });
+    if (line.active()) drawProgress(line, frames, rate, seconds);
+    line.finish();
+    written = wav.finish() && written;
+  }
+  if (stopRequested()) {
+    std::fprintf(stderr, "lumvora-xm: interrupted (%s); '%s' was not written\n",
+                 signalName(stopSignal()).c_str(), out.c_str());
+    return 128 + stopSignal();
+  }
+  if (!written) {
+    return failure("cannot write '" + out + "'" +
+                   (wav.failure() ? std::string(": ") + std::strerror(wav.failure()) : std::string()));
+  }
+  if (!staged.commit(StagedOutput::kReplace, &error)) return failure(error);
   std::printf("%s: %.3f s, %lld frames at %d Hz\n", out.c_str(), static_cast<double>(frames) / rate,
               static_cast<long long>(frames), rate);
   return 0;

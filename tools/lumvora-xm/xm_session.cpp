@@ -1,9 +1,7 @@
 #include "tools/lumvora-xm/xm_session.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <sstream>
 
 #include "music/memory_file.h"
@@ -16,27 +14,7 @@ namespace {
 // limit keeps a tool from running away).
 constexpr double kMaxPassSeconds = 3600.0;
 
-void putLe(std::FILE* f, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
-}
-
 }  // namespace
-
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes.clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  if (!ok) error = path + ": " + std::strerror(errno);
-  std::fclose(f);
-  return ok;
-}
 
 std::vector<uint8_t> makeModuleImage(const std::vector<uint8_t>& xm) {
   std::vector<uint8_t> image(xm.size() + 4);
@@ -70,7 +48,7 @@ std::string describeModule(const Module& m) {
 }
 
 int64_t renderModule(Module& module, int32_t rate, double seconds, const FrameSink& sink,
-                     const std::function<void(int64_t)>& progress) {
+                     const std::function<bool(int64_t)>& progress) {
   OfflineRenderer renderer;
   renderer.start(&module, rate);
   const bool onePass = seconds <= 0.0;
@@ -82,7 +60,7 @@ int64_t renderModule(Module& module, int32_t rate, double seconds, const FrameSi
     frames = std::min<int64_t>(frames, limit - done);
     sink(block, static_cast<int32_t>(frames));
     done += frames;
-    if (progress) progress(done);
+    if (progress && !progress(done)) break;
     if (onePass && renderer.passComplete()) break;
   }
   return done;
@@ -101,55 +79,4 @@ std::vector<BlockPosition> songBlockPositions(Module& module, int32_t rate) {
     if (renderer.passComplete()) break;
   }
   return positions;
-}
-
-WavWriter::~WavWriter() {
-  if (file_) std::fclose(file_);
-}
-
-bool WavWriter::open(const std::string& path, int32_t rate, std::string& error) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  path_ = path;
-  frames_ = 0;
-  failed_ = false;
-  std::fputs("RIFF", file_);
-  putLe(file_, 0, 4);
-  std::fputs("WAVEfmt ", file_);
-  putLe(file_, 16, 4);
-  putLe(file_, 1, 2);  // PCM
-  putLe(file_, 2, 2);
-  putLe(file_, static_cast<uint32_t>(rate), 4);
-  putLe(file_, static_cast<uint32_t>(rate) * 4, 4);
-  putLe(file_, 4, 2);
-  putLe(file_, 16, 2);
-  std::fputs("data", file_);
-  putLe(file_, 0, 4);
-  return true;
-}
-
-void WavWriter::write(const int16_t* frames, int32_t count) {
-  if (!file_ || count <= 0) return;
-  for (int32_t i = 0; i < count * 2; ++i) putLe(file_, static_cast<uint16_t>(frames[i]), 2);
-  frames_ += static_cast<uint64_t>(count);
-}
-
-bool WavWriter::close(std::string& error) {
-  if (!file_) return false;
-  uint64_t dataBytes = frames_ * 4;
-  bool ok = dataBytes <= 0xFFFFFFFFull - 36;
-  if (ok) {
-    ok = std::fseek(file_, 4, SEEK_SET) == 0;
-    putLe(file_, static_cast<uint32_t>(36 + dataBytes), 4);
-    ok = ok && std::fseek(file_, 40, SEEK_SET) == 0;
-    putLe(file_, static_cast<uint32_t>(dataBytes), 4);
-  }
-  ok = !std::ferror(file_) && ok;
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
-  if (!ok) error = path_ + ": write failed";
-  return ok;
 }

@@ -1,19 +1,14 @@
 // What the standalone player and the song checks share: loading a module
-// from a file or from bytes, rendering it through the mixer's block path,
-// and 16-bit stereo WAV output.
+// from its bytes and rendering it through the mixer's block path.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "music/module.h"
-
-// Reads a whole file; false with a reason naming the file.
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 // The module image format: a 32-bit little-endian byte count, then the bytes.
 std::vector<uint8_t> makeModuleImage(const std::vector<uint8_t>& xm);
@@ -29,10 +24,11 @@ std::string describeModule(const Module& module);
 // `seconds` of sound, or with `seconds` <= 0 exactly one pass of the song
 // (up to where it would enter a row it has already played). `sink` gets
 // every run of interleaved stereo frames; `progress`, when set, gets the
-// frames done after each block. Returns the frames rendered.
+// frames done after each block and ends the render early by returning
+// false. Returns the frames rendered.
 using FrameSink = std::function<void(const int16_t* frames, int32_t count)>;
 int64_t renderModule(Module& module, int32_t rate, double seconds, const FrameSink& sink,
-                     const std::function<void(int64_t frames)>& progress = {});
+                     const std::function<bool(int64_t frames)>& progress = {});
 
 // Renders one pass with the song position at the end of every block.
 struct BlockPosition {
@@ -40,19 +36,3 @@ struct BlockPosition {
   int64_t endFrame;  // frames rendered up to the end of this block
 };
 std::vector<BlockPosition> songBlockPositions(Module& module, int32_t rate);
-
-// Writes 16-bit stereo PCM; the sizes are filled in by close.
-class WavWriter {
- public:
-  ~WavWriter();
-  bool open(const std::string& path, int32_t rate, std::string& error);
-  void write(const int16_t* frames, int32_t count);
-  // False when a write failed or the file could not be completed.
-  bool close(std::string& error);
-
- private:
-  std::FILE* file_ = nullptr;
-  std::string path_;
-  uint64_t frames_ = 0;
-  bool failed_ = false;
-};
