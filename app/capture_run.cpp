@@ -67,18 +67,18 @@ class CaptureProgress : public PassHook {
     auto rows = [](int32_t position) { return (position >> 8) * 64.0 + (position & 0xFF); };
     const double span = rows(endPosition_) - rows(startPosition_);
     const double done = song.order * 64.0 + song.row - rows(startPosition_);
-    const double t = elapsed();
-    std::string left = "?";
-    if (shell_.sceneIndex() > 0 && done > 0 && span > 0) left = clockText(t * (span - done) / done);
-    const double frames = static_cast<double>(display_.frames());
-    const double speed = t > 0 ? frames / fps_ / t : 0;
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "capture %lld frames  %.0f fps %.2fx  order %2d row %2d  scene %d/%d  ~%s left",
-                  static_cast<long long>(display_.frames()), t > 0 ? frames / t : 0.0, speed,
-                  song.order, song.row, shell_.sceneIndex() + 1, shell_.scenes.count(),
-                  left.c_str());
-    line_.show(text);
+    CaptureStatus status;
+    status.frames = display_.frames();
+    status.elapsed = elapsed();
+    status.fps = fps_;
+    status.order = song.order;
+    status.row = song.row;
+    status.scene = shell_.sceneIndex() + 1;
+    status.scenes = shell_.scenes.count();
+    if (shell_.sceneIndex() > 0 && done > 0 && span > 0) {
+      status.secondsLeft = status.elapsed * (span - done) / done;
+    }
+    line_.show(captureStatusText(status));
   }
 
   CaptureClock& clock_;
@@ -127,6 +127,20 @@ CaptureFormat captureFormat(const Options& options, CaptureKind kind) {
 }
 
 }  // namespace
+
+std::string captureStatusText(const CaptureStatus& s) {
+  const double t = s.elapsed;
+  const double frames = static_cast<double>(s.frames);
+  // The first moments' rates can be anything; bounded, they keep the width.
+  const double perSecond = t > 0 ? std::min(frames / t, 9999.0) : 0;
+  const double speed = t > 0 ? std::min(frames / s.fps / t, 99.99) : 0;
+  const std::string left = s.secondsLeft < 0 ? "?" : clockText(std::min(s.secondsLeft, 59999.0));
+  char text[160];
+  std::snprintf(text, sizeof text, "%lld frames  %.0f fps %.2fx  order %d row %d  scene %d/%d  ~%s left",
+                static_cast<long long>(s.frames), perSecond, speed, s.order, s.row, s.scene,
+                s.scenes, left.c_str());
+  return text;
+}
 
 int runCapture(const Options& options) {
   std::string error;
