@@ -3,8 +3,8 @@
 # Space pauses (the picture and the song position stand still) and resumes
 # (the song goes on from where it stood); Right, paused in the title scene,
 # shows the phrases scene's first frame exactly as a capture started at its
-# order has it; Tab draws the on-screen display over the top bar only and
-# takes it away again; Escape ends with 0.
+# order has it, and again after Right and Left; Tab draws the on-screen
+# display over the top bar only and takes it away again; Escape ends with 0.
 #   keys.sh LUMVORA XWD_CHECK
 set -uo pipefail
 . "$(dirname "$0")/need.sh"
@@ -83,6 +83,14 @@ snap overlay
 key Tab
 snap plain
 "$check" "$work/plain.xwd" 0 0 320 240 same "$match" || fail "Tab did not take the display away"
+
+# On to the cube scene and back: the phrases scene starts again as it did.
+key Right
+case $(title) in *"paused in cube at order 10 row 0,"*) ;; *) fail "Right led to '$(title)'" ;; esac
+key Left
+case $(title) in *"paused in phrases at order 6 row 0,"*) ;; *) fail "Left led to '$(title)'" ;; esac
+snap again
+"$check" "$work/again.xwd" 0 0 320 240 same "$match" || fail "the phrases scene came back otherwise"
 
 key Escape
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
