@@ -11,6 +11,7 @@
 #include "gfx2d/pixel_ops.h"
 #include "platform/command_line.h"
 #include "platform/png_writer.h"
+#include "platform/safe_files.h"
 #include "shell/frame_buffers.h"
 
 namespace {
@@ -74,13 +75,18 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && !cli.integerOperand(args[1], "SCALE", 1, 8, &scale)) {
     return cli.exitStatus();
   }
-  const char* out = args[0].c_str();
   std::vector<uint32_t> frame(kWidth * kHeight, kBackground);
   if (!initRowTable(kWidth, kHeight, frame.data())) return 1;
   drawAlphabet();
   drawShapes();
-  if (!writePngRgb(out, frame.data(), kWidth, kHeight, kWidth, scale)) {
-    std::fprintf(stderr, "lumvora-glyphs: cannot write %s\n", out);
+  std::string error;
+  if (!writeFileStaged(
+          args[0],
+          [&](const char* staged) {
+            return writePngRgb(staged, frame.data(), kWidth, kHeight, kWidth, scale);
+          },
+          &error)) {
+    std::fprintf(stderr, "lumvora-glyphs: %s\n", error.c_str());
     return 1;
   }
   return 0;

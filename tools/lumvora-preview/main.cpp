@@ -7,6 +7,7 @@
 
 #include "platform/command_line.h"
 #include "platform/png_writer.h"
+#include "platform/safe_files.h"
 #include "tools/lumvora-preview/preview_worlds.h"
 #include "tracer/worker_pool.h"
 
@@ -34,8 +35,14 @@ bool renderWorld(const std::string& name, const std::string& folder, PreviewSetu
     std::string path = folder + "/" + name + "_" + suffix;
     if (world->fountain) path += "_f" + std::to_string(shot);
     path += ".png";
-    if (!writePngRgb(path.c_str(), frame.data(), tracer->width, tracer->height, tracer->width)) {
-      std::fprintf(stderr, "lumvora-preview: cannot write %s\n", path.c_str());
+    std::string error;
+    if (!writeFileStaged(
+            path,
+            [&](const char* staged) {
+              return writePngRgb(staged, frame.data(), tracer->width, tracer->height, tracer->width);
+            },
+            &error)) {
+      std::fprintf(stderr, "lumvora-preview: %s\n", error.c_str());
       return false;
     }
     std::printf("%s: %d eye rays\n", path.c_str(), tracer->eyeRaysTraced);

@@ -16,6 +16,7 @@
 
 #include "platform/command_line.h"
 #include "platform/png_writer.h"
+#include "platform/safe_files.h"
 #include "scenes/bouncing_balls_scene.h"
 #include "scenes/cube_scene.h"
 #include "scenes/loader_scene.h"
@@ -34,8 +35,14 @@ constexpr int32_t kFrameMs = 40;
 constexpr double kLongestShot = 600;  // seconds of a scene's local time
 const char* const kSceneNames[] = {"title", "phrases", "cube", "tunnel", "balls", "stills"};
 bool writeFrame(const std::string& path) {
-  if (!writePngRgb(path.c_str(), gFrame, kFrameWidth, kFrameHeight, kFrameWidth, 2)) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  std::string error;
+  if (!writeFileStaged(
+          path,
+          [](const char* staged) {
+            return writePngRgb(staged, gFrame, kFrameWidth, kFrameHeight, kFrameWidth, 2);
+          },
+          &error)) {
+    std::fprintf(stderr, "lumvora-scene-shot: %s\n", error.c_str());
     return false;
   }
   std::printf("%s\n", path.c_str());
