@@ -109,9 +109,12 @@ CaptureFormat captureFormat(const Options& options, CaptureKind kind) {
   CaptureFormat format;
   format.fps = options.fps;
   format.sampleRate = kSampleRate;
-  format.width = kFrameWidth;
-  format.height = kFrameHeight;
-  format.scale = options.captureScale > 0 ? options.captureScale : defaultCaptureScale(kind);
+  format.width = kBaseFrameWidth * options.frameScale;
+  format.height = kBaseFrameHeight * options.frameScale;
+  // A finer frame is recorded at its own size unless a scale is asked for.
+  format.scale = options.captureScale > 0  ? options.captureScale
+                 : options.frameScale > 1 ? 1
+                                          : defaultCaptureScale(kind);
   format.frameWidth = options.captureWidth;
   format.frameHeight = options.captureHeight;
   const bool sized = options.captureWidth > 0;
@@ -157,7 +160,7 @@ int runCapture(const Options& options) {
 
   // The question is not asked: 1*1 unless --2x2.
   gRender2x2 = options.answer == AnswerChoice::k2x2;
-  if (!allocateFrameBuffers()) {
+  if (!allocateFrameBuffers(options.frameScale)) {
     output->discard();
     return fail("out of memory");
   }
@@ -188,7 +191,7 @@ int runCapture(const Options& options) {
                            presentation.endPosition(), options.toOrder);
   shell.setPassHook(&progress);
 
-  shell.run(kFrameWidth, kFrameHeight, kSampleRate, presentation.moduleImage());
+  shell.run(gFrameWidth, gFrameHeight, kSampleRate, presentation.moduleImage());
   progress.noteWrittenFrame();
   clock.finish(display.frames() + display.skipped());
   shell.shutdown();

@@ -2,6 +2,7 @@
 // scene list, then the main loop on the screen or into a capture.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -20,7 +21,25 @@
 
 namespace {
 
-int playOnScreen(const Options& options) {
+// Bilinear texels above frame scale 1 unless --texture-filter says.
+void setTextureFilter(const Options& options) {
+  gBilinearTexels = options.textureFilter == TextureFilter::kDefault
+                        ? options.frameScale > 1
+                        : options.textureFilter == TextureFilter::kBilinear;
+}
+
+// --hd auto: the largest frame scale whose frame fits whole in the window
+// (--scale N: N*320 x N*240) or on the desktop.
+int32_t autoFrameScale(const Options& options) {
+  int32_t k = options.scale;
+  SDL_DisplayMode mode;
+  if (!options.window && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    k = std::min(mode.w / kBaseFrameWidth, mode.h / kBaseFrameHeight);
+  }
+  return std::clamp(k, 1, kMaxFrameScale);
+}
+
+int playOnScreen(Options options) {
   if (!displayAvailable()) {
     std::fprintf(stderr,
                  "lumvora: no display available (no X11 or Wayland display could be reached); "
@@ -35,11 +54,15 @@ int playOnScreen(const Options& options) {
     return 1;
   }
   gRender2x2 = answer == RenderAnswer::kNo;
-  if (!allocateFrameBuffers()) return 1;
+  if (options.hdAuto) options.frameScale = autoFrameScale(options);
+  setTextureFilter(options);
+  if (!allocateFrameBuffers(options.frameScale)) return 1;
 
   DisplaySettings settings;
   settings.fullScreen = !options.window;
-  settings.windowScale = options.scale;
+  // The window counts in frames: as many whole ones as fit N*320 across,
+  // at least one.
+  settings.windowScale = std::max(1, options.scale / options.frameScale);
   settings.depth = options.depth;
   settings.vsync = options.vsync;
   settings.integerScale = options.integerScale == Options::IntegerScale::kDefault
@@ -57,9 +80,9 @@ int playOnScreen(const Options& options) {
   presentation.addScenes(shell.scenes);
   shell.setStartOrder(options.fromOrder);
   shell.setSceneGuide(&presentation);
-  OnScreenDisplay overlay(kFrameWidth, kFrameHeight);
+  OnScreenDisplay overlay(gFrameWidth, gFrameHeight);
   shell.setOverlay(&overlay);
-  const bool shown = shell.run(kFrameWidth, kFrameHeight, kSampleRate, presentation.moduleImage());
+  const bool shown = shell.run(gFrameWidth, gFrameHeight, kSampleRate, presentation.moduleImage());
   shell.shutdown();
   SDL_Quit();
   if (!shown) {
@@ -84,7 +107,8 @@ int main(int argc, char** argv) {
                  options.fromOrder, (end - 1) / 256);
     return 2;
   }
-  if (!options.stills.empty()) return exportStills(options.stills.c_str()) ? 0 : 1;
+  if (!options.stills.empty() || !options.capture.empty()) setTextureFilter(options);
+  if (!options.stills.empty()) return exportStills(options.stills.c_str(), options.frameScale) ? 0 : 1;
   if (!options.capture.empty()) return runCapture(options);
   return playOnScreen(options);
 }

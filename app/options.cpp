@@ -3,6 +3,7 @@
 #include "platform/capture_output.h"
 #include "platform/command_line.h"
 #include "tracer/worker_pool.h"
+#include "shell/frame_buffers.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const char* const kCaptureOnly[] = {"--fps",    "--capture-scale", "--capture-si
 // Options for a video file only.
 const char* const kVideoOnly[] = {"--capture-size", "--scaler", "--crf", "--preset", "--lossless"};
 
-void declare(CommandLine& cli, Options* o) {
+void declare(CommandLine& cli, Options* o, std::string* hdText, std::string* filterText) {
   cli.action("--1x1", "trace every pixel (answers the start-up question: Yes)",
              [o] { o->answer = AnswerChoice::k1x1; });
   cli.action("--2x2", "trace on a 2*2 basis (answers the start-up question: No)",
@@ -76,6 +77,32 @@ void declare(CommandLine& cli, Options* o) {
            "DIR/still0.png .. still4.png",
            &o->stills);
   cli.integer("--threads", "N", kThreadsHelp, 1, kMaxThreads, &o->threads);
+  cli.text("--hd", "K|auto",
+           "trace and draw K times finer, K*320 x K*240 (1..9, default 1); auto: the largest K "
+           "whose frame fits the screen (or the window) whole",
+           hdText);
+  cli.text("--texture-filter", "nearest|bilinear",
+           "texel lookup (default: nearest at --hd 1, bilinear above)", filterText);
+}
+
+// --hd and --texture-filter once parsed; false after the message.
+bool takeHd(CommandLine& cli, const std::string& hd, const std::string& filter, Options* o) {
+  if (hd == "auto") {
+    if (!o->capture.empty() || !o->stills.empty()) {
+      cli.fail("option --hd auto applies to the window; give --capture and --stills a number");
+      return false;
+    }
+    o->hdAuto = true;
+  } else if (!hd.empty() && !cli.integerOperand(hd, "--hd", 1, kMaxFrameScale, &o->frameScale)) {
+    return false;
+  }
+  if (filter == "nearest") o->textureFilter = TextureFilter::kNearest;
+  if (filter == "bilinear") o->textureFilter = TextureFilter::kBilinear;
+  if (!filter.empty() && o->textureFilter == TextureFilter::kDefault) {
+    cli.fail("option --texture-filter: '" + filter + "' is not one of nearest|bilinear");
+    return false;
+  }
+  return true;
 }
 
 // The first of `names` given, or null.
@@ -139,12 +166,14 @@ bool parseOptions(int argc, const char* const* argv, Options* o, int* status, FI
                   "between full-screen and a window; Escape or closing the window ends it.");
   cli.out = out;
   cli.err = err;
-  declare(cli, o);
+  std::string hd, filter;
+  declare(cli, o, &hd, &filter);
   if (!cli.parse(argc, argv)) {
     *status = cli.exitStatus();
     return false;
   }
   *status = 2;
+  if (!takeHd(cli, hd, filter, o)) return false;
   if (!cli.operands().empty()) {
     cli.fail("unexpected argument '" + cli.operands().front() + "' (lumvora takes options only)");
     return false;

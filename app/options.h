@@ -6,6 +6,8 @@
 #include <string>
 
 enum class AnswerChoice { kAsk, k1x1, k2x2 };
+// kDefault: nearest at frame scale 1, bilinear above.
+enum class TextureFilter { kDefault, kNearest, kBilinear };
 
 // To add an option: a field here, one declaration in options.cpp (in the
 // order --help lists them), and its name in the window-only or capture-only
@@ -37,6 +39,9 @@ struct Options {
   double duration = 0;       // seconds; 0: to the end
   bool force = false;
   bool frames = false;       // a directory of PNG frames whatever OUT's name
+  int32_t frameScale = 1;    // --hd K: traced and drawn K times finer
+  bool hdAuto = false;       // --hd auto: the largest K that fits the screen
+  TextureFilter textureFilter = TextureFilter::kDefault;
 };
 
 // Parses argv[1..argc-1] into `options`. False when the program is to stop

@@ -159,7 +159,7 @@ void answered(RenderAnswer answer, void*) {
   run.shell.setStartOrder(gSettings.fromOrder);
   run.shell.setPassHook(run.frozen() ? static_cast<PassHook*>(&run.virtualClock)
                                      : static_cast<PassHook*>(&run.heardClock));
-  if (!run.shell.begin(kFrameWidth, kFrameHeight, kSampleRate, run.presentation.moduleImage())) {
+  if (!run.shell.begin(gFrameWidth, gFrameHeight, kSampleRate, run.presentation.moduleImage())) {
     showPageEnd("The canvas could not be used.");
     return;
   }

@@ -9,11 +9,16 @@ constexpr int64_t kFull = 0xFFFF;     // full coverage
 constexpr int64_t kInterior = -1;     // a pair with no end-point weight
 
 // Writes Wu pairs: at each major-axis step, two pixels across the minor axis
-// weighted by the minor coordinate's fraction.
+// weighted by the minor coordinate's fraction. A wider stroke covers `width`
+// pixels from the minor coordinate on: the pair's first pixel, fully
+// covered ones, and the pair's second pixel moved to the far edge.
 class PairWriter {
  public:
-  PairWriter(uint32_t colour, uint32_t alpha)
-      : clip_(currentClip()), colour_(colour), alpha_(static_cast<int32_t>(alpha)) {}
+  PairWriter(uint32_t colour, uint32_t alpha, int32_t width)
+      : clip_(currentClip()),
+        colour_(colour),
+        alpha_(static_cast<int32_t>(alpha)),
+        inner_(width > 1 ? width - 1 : 0) {}
 
   // Pair at column x (x-major) around the 16.16 row coordinate y; end is
   // the extra coverage of an end point, or kInterior.
@@ -21,7 +26,8 @@ class PairWriter {
     if (x < 0 || y < 0) return;
     const int64_t f = y & 0xFFFF;
     plot(x, y >> 16, weight(kFull - f, end));
-    plot(x, (y + 0xFFFF) >> 16, weight(f, end));
+    for (int64_t k = 1; k <= inner_; ++k) plot(x, (y >> 16) + k, weight(kFull, end));
+    plot(x, ((y + 0xFFFF) >> 16) + inner_, weight(f, end));
   }
 
   // Pair on row y (y-major) around the 16.16 column coordinate x.
@@ -29,7 +35,8 @@ class PairWriter {
     if (y < 0 || x < 0) return;
     const int64_t f = x & 0xFFFF;
     plot(x >> 16, y, weight(kFull - f, end));
-    plot((x + 0xFFFF) >> 16, y, weight(f, end));
+    for (int64_t k = 1; k <= inner_; ++k) plot((x >> 16) + k, y, weight(kFull, end));
+    plot(((x + 0xFFFF) >> 16) + inner_, y, weight(f, end));
   }
 
   const RasterClip& clip() const { return clip_; }
@@ -50,6 +57,7 @@ class PairWriter {
   RasterClip clip_;
   uint32_t colour_;
   int32_t alpha_;
+  int64_t inner_;  // fully covered pixels between the pair's two
 };
 
 inline int64_t maxOf(int64_t a, int64_t b) { return a > b ? a : b; }
@@ -58,7 +66,7 @@ inline int64_t minOf(int64_t a, int64_t b) { return a < b ? a : b; }
 }  // namespace
 
 void drawLineAA(int32_t ix0, int32_t iy0, int32_t ix1, int32_t iy1, uint32_t colour,
-                uint32_t alpha) {
+                uint32_t alpha, int32_t width) {
   int64_t x0 = ix0, y0 = iy0, x1 = ix1, y1 = iy1;
   // Lines shorter than two units are lengthened so that every slope below
   // divides by at least two.
@@ -75,7 +83,7 @@ void drawLineAA(int32_t ix0, int32_t iy0, int32_t ix1, int32_t iy1, uint32_t col
   const int64_t dx = x1 - x0;
   const int64_t dy = y1 - y0;
 
-  PairWriter pairs(colour, alpha);
+  PairWriter pairs(colour, alpha, width);
   const RasterClip& clip = pairs.clip();
 
   // The interior loops visit only the steps inside the clip bounds; the

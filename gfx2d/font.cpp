@@ -2,6 +2,7 @@
 
 #include "gfx2d/pixel_ops.h"
 #include "gfx2d/tracks.h"
+#include "shell/frame_buffers.h"
 
 const Glyph kGlyphs[kGlyphCount] = {
     {5, {{1, 0}, {1, 1}, {0, 0.5f}, {0.6f, 0}, {1, 1}}},                              // a
@@ -53,14 +54,15 @@ int32_t toFixed(float pixels) {
 
 }  // namespace
 
-void drawGlyph(char character, float x, float y, float size, uint32_t colour, uint32_t alpha) {
+void drawGlyph(char character, float x, float y, float size, uint32_t colour, uint32_t alpha,
+               int32_t stroke) {
   const int index = static_cast<unsigned char>(character) - 'a';
   if (index < 0 || index >= kGlyphCount) return;
-  drawStroke(kGlyphs[index], x, y, size, colour, alpha);
+  drawStroke(kGlyphs[index], x, y, size, colour, alpha, stroke);
 }
 
 void drawStroke(const Glyph& glyph, float x, float y, float size, uint32_t colour,
-                uint32_t alpha) {
+                uint32_t alpha, int32_t stroke) {
   const int32_t n = glyph.pointCount;
 
   // The stroke is parameterised by the point index.
@@ -82,26 +84,28 @@ void drawStroke(const Glyph& glyph, float x, float y, float size, uint32_t colou
       const float t1 = static_cast<float>(s) + static_cast<float>(j + 1) * kPieceStep;
       const int32_t toX = toFixed(x + xTrack.evaluate(t1) * size);
       const int32_t toY = toFixed(y - yTrack.evaluate(t1) * size);
-      drawLineAA(fromX, fromY, toX, toY, colour, alpha);
+      drawLineAA(fromX, fromY, toX, toY, colour, alpha, stroke);
       fromX = toX;
       fromY = toY;
     }
   }
 }
 
-void drawText(const char* text, float x, float y, float size, uint32_t colour, uint32_t alpha) {
+void drawText(const char* text, float x, float y, float size, uint32_t colour, uint32_t alpha,
+              int32_t stroke) {
   if (!text) return;
   const float advance = 1.5f * size;
   for (const char* c = text; *c; ++c) {
-    if (*c != ' ') drawGlyph(*c, x, y, size, colour, alpha);
+    if (*c != ' ') drawGlyph(*c, x, y, size, colour, alpha, stroke);
     x = x + advance;
   }
 }
 
-void drawTextCentred(const char* text, float y, float size, uint32_t colour, uint32_t alpha) {
+void drawTextCentred(const char* text, float y, float size, uint32_t colour, uint32_t alpha,
+                     int32_t stroke) {
   if (!text) return;
   int32_t length = 0;
   while (text[length]) ++length;
-  const float x = (320.0f - static_cast<float>(length) * size * 1.5f) * 0.5f;
-  drawText(text, x, y, size, colour, alpha);
+  const float x = (static_cast<float>(gClipWidth) - static_cast<float>(length) * size * 1.5f) * 0.5f;
+  drawText(text, x, y, size, colour, alpha, stroke);
 }

@@ -22,19 +22,23 @@ constexpr int kGlyphCount = 26;
 extern const Glyph kGlyphs[kGlyphCount];
 
 // Draws one glyph's stroke with its origin at screen point (x, y) (y grows
-// downwards), size pixels per glyph unit; alpha as drawLineAA.
+// downwards), size pixels per glyph unit; alpha and stroke as drawLineAA.
 void drawStroke(const Glyph& glyph, float x, float y, float size, uint32_t colour,
-                uint32_t alpha);
+                uint32_t alpha, int32_t stroke = 1);
 
 // Draws one letter with its glyph origin at screen point (x, y) (y grows
 // downwards), size pixels per glyph unit. Characters other than 'a' to 'z'
-// draw nothing. alpha as drawLineAA.
-void drawGlyph(char character, float x, float y, float size, uint32_t colour, uint32_t alpha);
+// draw nothing. alpha and stroke (the stroke's width in pixels) as
+// drawLineAA.
+void drawGlyph(char character, float x, float y, float size, uint32_t colour, uint32_t alpha,
+               int32_t stroke = 1);
 
 // Draws a zero-terminated string from its first glyph origin at (x, y),
 // advancing 1.5 * size per character (spaces and unknown characters too).
-void drawText(const char* text, float x, float y, float size, uint32_t colour, uint32_t alpha);
+void drawText(const char* text, float x, float y, float size, uint32_t colour, uint32_t alpha,
+              int32_t stroke = 1);
 
-// drawText centred on a 320-pixel-wide screen, counting a full advance for
-// every character.
-void drawTextCentred(const char* text, float y, float size, uint32_t colour, uint32_t alpha);
+// drawText centred on the clip width (the frame's width), counting a full
+// advance for every character.
+void drawTextCentred(const char* text, float y, float size, uint32_t colour, uint32_t alpha,
+                     int32_t stroke = 1);

@@ -58,16 +58,15 @@ void modulatePixels(uint32_t* dst, int32_t count, uint32_t factor) {
   }
 }
 
-void downsample2x2(uint32_t* buffer) {
-  constexpr int kSourceWidth = 640;
-  constexpr int kWidth = 320;
-  constexpr int kHeight = 240;
-  // Output index r * 320 + c never passes a source pixel still to be read.
-  for (int r = 0; r < kHeight; ++r) {
-    const uint32_t* top = buffer + 2 * r * kSourceWidth;
-    const uint32_t* bottom = top + kSourceWidth;
-    uint32_t* out = buffer + r * kWidth;
-    for (int c = 0; c < kWidth; ++c) {
+void downsample2x2(const uint32_t* source, uint32_t* target, int32_t width, int32_t height) {
+  const int64_t sourceWidth = 2 * int64_t{width};
+  // In place, output index r * width + c never passes a source pixel still
+  // to be read.
+  for (int64_t r = 0; r < height; ++r) {
+    const uint32_t* top = source + 2 * r * sourceWidth;
+    const uint32_t* bottom = top + sourceWidth;
+    uint32_t* out = target + r * width;
+    for (int64_t c = 0; c < width; ++c) {
       out[c] = mean4(top[2 * c], top[2 * c + 1], bottom[2 * c], bottom[2 * c + 1]);
     }
   }

@@ -30,9 +30,11 @@ void copyPixels(uint32_t* dst, const uint32_t* src, int32_t count);
 // Every byte (all four) of count pixels becomes (byte * factorByte) >> 8.
 void modulatePixels(uint32_t* dst, int32_t count, uint32_t factor);
 
-// Reduces a 640x480 picture to 320x240 in place (into its first 76,800
-// words): each output byte is the truncated mean of a 2x2 block's bytes.
-void downsample2x2(uint32_t* buffer);
+// Reduces a picture of 2*width x 2*height pixels in source to width x
+// height in target: each output byte is the truncated mean of a 2x2 block's
+// bytes. target may be source (the reduction then fills its first
+// width * height words).
+void downsample2x2(const uint32_t* source, uint32_t* target, int32_t width, int32_t height);
 
 // Fills a triangle with colour blended at (alpha & 0xFFFF) >> 8: the rows
 // whose integer y lies in [top, bottom) and in each the columns from
@@ -42,5 +44,8 @@ void fillTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, in
 
 // Antialiased translucent line (Wu's pairs across the minor axis, end pairs
 // weighted by the end points' fractions too). alpha is 16 bits: 0 invisible,
-// 0xFFFF nearly opaque.
-void drawLineAA(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, uint32_t alpha);
+// 0xFFFF nearly opaque. A stroke `width` pixels wide covers that many
+// pixels across the minor axis instead of one, as a 1-pixel stroke would
+// look when magnified width times.
+void drawLineAA(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, uint32_t alpha,
+                int32_t width = 1);

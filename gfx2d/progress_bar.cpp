@@ -7,8 +7,9 @@ constexpr int32_t kTextureSize = 256;
 
 }  // namespace
 
-ProgressBar::ProgressBar(int32_t w, int32_t h, uint32_t* targetPixels, const uint32_t* tex)
-    : width(w), height(h), target(targetPixels), texture(tex) {}
+ProgressBar::ProgressBar(int32_t w, int32_t h, uint32_t* targetPixels, const uint32_t* tex,
+                         int32_t k)
+    : width(w), height(h), scale(k < 1 ? 1 : k), target(targetPixels), texture(tex) {}
 
 void ProgressBar::setMaximum(int32_t m) { maximum = m; }
 
@@ -21,18 +22,25 @@ void ProgressBar::draw(int32_t v) {
   for (int64_t i = 0; i < count; ++i) target[i] = 0;
 
   // Every write goes through here, so a bar too big for its buffer is cut.
-  auto put = [this](int32_t x, int32_t y, uint32_t pixel) {
-    if (x >= 0 && x < width && y >= 0 && y < height) target[static_cast<int64_t>(y) * width + x] = pixel;
+  const int32_t k = scale;
+  auto put = [this, k](int32_t x, int32_t y, uint32_t pixel) {
+    for (int32_t dy = 0; dy < k; ++dy) {
+      for (int32_t dx = 0; dx < k; ++dx) {
+        const int64_t px = int64_t{x} * k + dx;
+        const int64_t py = int64_t{y} * k + dy;
+        if (px >= 0 && px < width && py >= 0 && py < height) target[py * width + px] = pixel;
+      }
+    }
   };
   auto row = [&](int32_t y, int32_t from, int32_t to) {
     for (int32_t x = from; x <= to; ++x) put(x, y, kWhite);
   };
 
-  const int32_t c = width / 2;
+  const int32_t c = width / k / 2;
   const int32_t left = c - 130;
   const int32_t right = c + 128;
-  const int32_t top = static_cast<int32_t>(static_cast<int64_t>(height) * 12 / 25);
-  const int32_t bottom = static_cast<int32_t>(static_cast<int64_t>(height) * 13 / 25) - 2;
+  const int32_t top = static_cast<int32_t>(static_cast<int64_t>(height / k) * 12 / 25);
+  const int32_t bottom = static_cast<int32_t>(static_cast<int64_t>(height / k) * 13 / 25) - 2;
   const int32_t fill = maximum > 0 ? static_cast<int32_t>(int64_t{value} * 255 / maximum) : 0;
 
   row(top, left, right);
@@ -42,7 +50,7 @@ void ProgressBar::draw(int32_t v) {
     put(left, y, kWhite);
     put(right, y, kWhite);
     if (!texture || j >= kTextureSize) continue;
-    for (int32_t k = 0; k < fill; ++k) put(c - 128 + k, y, texture[j * kTextureSize + k]);
+    for (int32_t i = 0; i < fill; ++i) put(c - 128 + i, y, texture[j * kTextureSize + i]);
   }
   put(left, bottom, kWhite);
   put(right, bottom, kWhite);

@@ -6,8 +6,11 @@
 
 class ProgressBar {
  public:
-  // target: width * height words; texture: 256x256 words.
-  ProgressBar(int32_t width, int32_t height, uint32_t* target, const uint32_t* texture);
+  // target: width * height words; texture: 256x256 words. At scale K the
+  // bar is the one of a width/K x height/K target, every pixel of it drawn
+  // as a K x K block.
+  ProgressBar(int32_t width, int32_t height, uint32_t* target, const uint32_t* texture,
+              int32_t scale = 1);
 
   void setMaximum(int32_t maximum);
 
@@ -19,6 +22,7 @@ class ProgressBar {
 
   int32_t width;
   int32_t height;
+  int32_t scale;
   int32_t maximum = 0;
   int32_t value = 0;
   bool textured = true;

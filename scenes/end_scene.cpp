@@ -46,14 +46,15 @@ bool EndScene::render(int32_t position, int32_t milliseconds) {
   // The top 180 rows of the reduced picture fill rows 30..209.
   const int still = endStillIndex(position);
   if (still >= 0) {
-    copyPixels(gFrame + kPictureTopRow * kFrameWidth, gStills[still], kPictureRows * kFrameWidth);
+    copyPixels(gFrame + int64_t{px(kPictureTopRow)} * gFrameWidth, gStills[still],
+               px(kPictureRows) * gFrameWidth);
   }
 
   const int words = endWordsShown(position);
   for (int i = 0; i < words; ++i) {
     const EndWord& w = kEndWords[i];
-    drawText(w.text, w.x + kShadowOffset, w.y + kShadowOffset, w.size, 0, 0x8000);
-    drawText(w.text, w.x, w.y, w.size, 0xFFFFFF, 0xFFFF);
+    drawPictureText(w.text, w.x + kShadowOffset, w.y + kShadowOffset, w.size, 0, 0x8000);
+    drawPictureText(w.text, w.x, w.y, w.size, 0xFFFFFF, 0xFFFF);
   }
 
   blackenLetterbox();

@@ -66,8 +66,8 @@ LoaderWork loaderWork(int step) {
 LoaderScene::LoaderScene() {
   loadTextureScripts();
   textureGenerator(5)->generate(kStageAll);
-  bar = new ProgressBar(kFrameWidth, kFrameHeight, gFrame, sceneTexture(5));
-  createSharedTracers(gRender2x2);
+  bar = new ProgressBar(gFrameWidth, gFrameHeight, gFrame, sceneTexture(5), gFrameScale);
+  createSharedTracers(gRender2x2, gBilinearTexels);
 }
 
 LoaderScene::~LoaderScene() {
@@ -129,8 +129,11 @@ void LoaderScene::doWork(const LoaderWork& work) {
     case LoaderWork::kStill: {
       const StillView& view = kStillViews[work.still];
       placeCamera(*gStillCamera, view.eye, view.target, 0.0f);
-      gStillTracer->render(gStills[work.still]);
-      downsample2x2(gStills[work.still]);
+      // Rows outside the traced window show black, and no flare of the
+      // still before stays on the canvas.
+      fillPixels(gStillCanvas, 0, 2 * gFrameWidth, 2 * gFrameHeight);
+      gStillTracer->render(gStillCanvas);
+      downsample2x2(gStillCanvas, gStills[work.still], gFrameWidth, gFrameHeight);
       break;
     }
   }

@@ -14,7 +14,7 @@
 namespace {
 
 // A 16.16 coordinate of a whole pixel.
-constexpr int32_t fixed(int pixels) { return pixels * 65536; }
+constexpr int32_t fixed(int32_t pixels) { return pixels * 65536; }
 
 }  // namespace
 
@@ -48,33 +48,48 @@ void drawTextWindows(const TextWindow* windows, int count, float tau, uint32_t c
     TextLook look;
     if (!textLookAt(w, tau, &look)) continue;
     if (w.centred) {
-      drawTextCentred(w.text, w.y, look.size, color, look.alpha);
+      drawPictureTextCentred(w.text, w.y, look.size, color, look.alpha);
     } else {
-      drawText(w.text, w.x, w.y, look.size, color, look.alpha);
+      drawPictureText(w.text, w.x, w.y, look.size, color, look.alpha);
     }
   }
 }
 
-void blackenLetterbox() {
-  fillPixels(gFrame, 0, kFrameWidth, kLetterboxTopRows);
-  fillPixels(gFrame + kLetterboxBottomRow * kFrameWidth, 0, kFrameWidth,
-             kFrameHeight - kLetterboxBottomRow);
+float px(float picture) { return picture * static_cast<float>(gFrameScale); }
+int32_t px(int32_t picture) { return picture * gFrameScale; }
+
+void drawPictureText(const char* text, float x, float y, float size, uint32_t colour,
+                     uint32_t alpha) {
+  drawText(text, px(x), px(y), px(size), colour, alpha, gFrameScale);
 }
 
-void darkenColumns(int x0, int x1, uint32_t alpha) {
+void drawPictureTextCentred(const char* text, float y, float size, uint32_t colour,
+                            uint32_t alpha) {
+  drawTextCentred(text, px(y), px(size), colour, alpha, gFrameScale);
+}
+
+void blackenLetterbox() {
+  fillPixels(gFrame, 0, gFrameWidth, px(kLetterboxTopRows));
+  fillPixels(gFrame + int64_t{px(kLetterboxBottomRow)} * gFrameWidth, 0, gFrameWidth,
+             gFrameHeight - px(kLetterboxBottomRow));
+}
+
+void darkenColumns(int32_t x0, int32_t x1, uint32_t alpha) {
   const int32_t left = fixed(x0);
   const int32_t right = fixed(x1);
-  const int32_t bottom = fixed(kFrameHeight);
+  const int32_t bottom = fixed(gFrameHeight);
   fillTriangle(left, 0, right, 0, right, bottom, 0, alpha);
   fillTriangle(left, 0, left, bottom, right, bottom, 0, alpha);
 }
 
-// Column 320 lies outside the clip bounds, so the strip is columns 312..319.
-void darkenEdgeStrip() { darkenColumns(312, 321, 0xFFFF); }
+// The strip reaches one column past the frame, which the clip bounds cut
+// off.
+void darkenEdgeStrip() { darkenColumns(px(kEdgeStripColumn), gFrameWidth + 1, 0xFFFF); }
 
 void fadePicture(int level) {
   const uint32_t grey = static_cast<uint32_t>(clampLevel(level)) * 0x010101u;
-  modulatePixels(gFrame + kPictureTopRow * kFrameWidth, kPictureRows * kFrameWidth, grey);
+  modulatePixels(gFrame + int64_t{px(kPictureTopRow)} * gFrameWidth,
+                 px(kPictureRows) * gFrameWidth, grey);
 }
 
 void placeCamera(Camera& camera, Vec3 eye, Vec3 target, float roll) {
@@ -101,8 +116,9 @@ float randomUnit() { return static_cast<float>(nextRandom()) / 32767.0f; }
 BandSpan phraseBand(int k, float m) {
   const float c = m * 0.0005f + static_cast<float>(k) * 0.78539815f;
   const float wave = 30.0f * std::cos(c);
-  return {static_cast<int32_t>(wave + 250.0f),
-          static_cast<int32_t>(wave + (1.0f - std::sin(c)) * 20.0f + 255.0f)};
+  // Whole picture columns, so that a finer frame shows the same bands.
+  return {px(static_cast<int32_t>(wave + 250.0f)),
+          px(static_cast<int32_t>(wave + (1.0f - std::sin(c)) * 20.0f + 255.0f))};
 }
 
 void darkenSwayingBands(float m) {

@@ -14,12 +14,29 @@ struct Camera;
 inline constexpr float kThirdTurn = 2.094395066666667f;
 inline constexpr float kTwoThirdsTurn = 4.188790133333334f;
 
-// Rows 0..29 and 208..239 of the frame are the black letterbox bars.
+// Scene coordinates are those of the 320x240 picture; at frame scale K
+// every one of them, and every size and stroke, is K times larger on the
+// frame (px converts).
+//
+// Rows 0..29 and 208..239 of the picture are the black letterbox bars.
 inline constexpr int kLetterboxTopRows = 30;
 inline constexpr int kLetterboxBottomRow = 208;
 // Fades darken rows 30..209.
 inline constexpr int kPictureTopRow = 30;
 inline constexpr int kPictureRows = 180;
+// The first column the coarse sampling of the picture never reaches.
+inline constexpr int kEdgeStripColumn = 312;
+
+// A picture coordinate or size in frame pixels (times the frame scale).
+float px(float picture);
+int32_t px(int32_t picture);
+
+// Texts in picture coordinates: drawText and drawTextCentred on the frame,
+// their strokes as wide as the frame scale.
+void drawPictureText(const char* text, float x, float y, float size, uint32_t colour,
+                     uint32_t alpha);
+void drawPictureTextCentred(const char* text, float y, float size, uint32_t colour,
+                            uint32_t alpha);
 
 // The play time in seconds at which a scene starts: milliseconds * 0.001.
 float sceneStartTime(int32_t milliseconds);
@@ -70,8 +87,9 @@ void drawTextWindows(const TextWindow* windows, int count, float tau, uint32_t c
 void blackenLetterbox();
 
 // Blends black with the given alpha over the whole height of the frame,
-// from column x0 up to column x1 (two triangles of the 2D rasteriser).
-void darkenColumns(int x0, int x1, uint32_t alpha);
+// from frame column x0 up to frame column x1 (two triangles of the 2D
+// rasteriser).
+void darkenColumns(int32_t x0, int32_t x1, uint32_t alpha);
 
 // Darkens columns 312..319, which the coarse sampling never reaches, with
 // two translucent black triangles.
@@ -102,7 +120,7 @@ float randomUnit();
 // The four dark bands of the phrases scene, which the credits scene sways
 // as well.
 inline constexpr int kBandCount = 4;
-// Columns x0..x1 of dark band k at play time m (milliseconds).
+// Frame columns x0..x1 of dark band k at play time m (milliseconds).
 struct BandSpan {
   int32_t x0;
   int32_t x1;

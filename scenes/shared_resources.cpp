@@ -1,6 +1,7 @@
 #include "scenes/shared_resources.h"
 
 #include "scenes/scene_props.h"
+#include "shell/frame_buffers.h"
 #include "texgen/texture_generator.h"
 #include "tracer/camera.h"
 #include "tracer/cylinder.h"
@@ -49,9 +50,18 @@ constexpr TracerSetup kOverlaySetup{320, 240, 8, 16, 32, 16, 2, false, 0.0f, 0.0
 constexpr TracerSetup kStillSetup{640, 480, 1, 0, 0, 0, 5, true, 2000.0f, 0.0005f, 0x404040,
                                   0,   15,  640, 465, true, true, true};
 
-Tracer* createTracer(const TracerSetup& s, bool render2x2, Camera* camera) {
-  Tracer* t = new Tracer(s.width, s.height);
+// The setups are those of frame scale 1; at scale k every size and window
+// bound is k times larger. The grid step stays 8 pixels of the finer frame:
+// measured over whole runs at k = 2 and 4, coarser steps saved no time
+// (the interpolated cells already cost little) and strayed further from
+// the picture traced at every pixel, and a step of 4 at k = 2 cost up to a
+// fifth more time for a difference already below that of scale 1.
+Tracer* createTracer(const TracerSetup& s, int32_t k, bool render2x2, bool bilinear,
+                     Camera* camera) {
+  Tracer* t = new Tracer(s.width * k, s.height * k);
+  t->setPixelScale(k);
   t->setFocalLength(192.0f);
+  t->bilinearTexels = bilinear;
   t->ambientColor = 0x202020;
   t->gridStep = s.gridStep;
   t->setColorThreshold(s.colorThreshold);
@@ -65,10 +75,10 @@ Tracer* createTracer(const TracerSetup& s, bool render2x2, Camera* camera) {
     t->fogScale = s.fogScale;
   }
   t->backgroundColor = s.backgroundColor;
-  t->windowLeft = s.windowLeft;
-  t->windowTop = s.windowTop;
-  t->windowRight = s.windowRight;
-  t->windowBottom = s.windowBottom;
+  t->windowLeft = s.windowLeft * k;
+  t->windowTop = s.windowTop * k;
+  t->windowRight = s.windowRight * k;
+  t->windowBottom = s.windowBottom * k;
   t->render2x2 = render2x2;
   t->drawMisses = s.drawMisses;
   t->brighten = s.brighten;
@@ -79,12 +89,13 @@ Tracer* createTracer(const TracerSetup& s, bool render2x2, Camera* camera) {
 
 }  // namespace
 
-void createSharedTracers(bool render2x2) {
+void createSharedTracers(bool render2x2, bool bilinearTexels) {
   if (gMainTracer) return;
+  const int32_t k = gFrameScale;
   gMainCamera = new Camera;
   gOverlayCamera = new Camera;
   gStillCamera = new Camera;
-  gMainTracer = createTracer(kMainSetup, render2x2, gMainCamera);
-  gOverlayTracer = createTracer(kOverlaySetup, render2x2, gOverlayCamera);
-  gStillTracer = createTracer(kStillSetup, false, gStillCamera);
+  gMainTracer = createTracer(kMainSetup, k, render2x2, bilinearTexels, gMainCamera);
+  gOverlayTracer = createTracer(kOverlaySetup, k, render2x2, bilinearTexels, gOverlayCamera);
+  gStillTracer = createTracer(kStillSetup, k, false, bilinearTexels, gStillCamera);
 }

@@ -8,7 +8,7 @@
 
 class CylinderY;
 
-// gMainTracer (320x240, the letterboxed picture of most scenes),
+// At frame scale 1: gMainTracer (320x240, the letterboxed picture of most scenes),
 // gOverlayTracer (320x240, drawn over what a scene already drew) and
 // gStillTracer (640x480, the loader's still pictures) live with the tracer;
 // createSharedTracers below creates them.
@@ -30,6 +30,8 @@ const uint32_t* sceneTexture(int k);
 const uint8_t* sceneHeightMap(int k);
 
 // Creates and configures the three tracers and their cameras (once; later
-// calls do nothing). The 320x240 tracers trace on a 2x2 basis when
-// render2x2 is set.
-void createSharedTracers(bool render2x2);
+// calls do nothing) for the frame size of allocateFrameBuffers: the two
+// frame-sized ones, and the still tracer twice as wide and high. The
+// frame-sized ones trace on a 2x2 basis when render2x2 is set; texture
+// lookups are bilinear when bilinearTexels is set.
+void createSharedTracers(bool render2x2, bool bilinearTexels = false);

@@ -32,9 +32,9 @@ bool writableFolder(const char* dir) {
 
 }  // namespace
 
-bool exportStills(const char* outDir) {
+bool exportStills(const char* outDir, int32_t scale) {
   if (!writableFolder(outDir)) return false;
-  if (!allocateFrameBuffers()) {
+  if (!allocateFrameBuffers(scale)) {
     std::fprintf(stderr, "lumvora: out of memory for the frame buffers\n");
     return false;
   }
@@ -55,7 +55,7 @@ bool exportStills(const char* outDir) {
     const bool written = writeFileStaged(
         path,
         [i](const char* staged) {
-          return writePngRgb(staged, gStills[i], kFrameWidth, kFrameHeight, kFrameWidth);
+          return writePngRgb(staged, gStills[i], gFrameWidth, gFrameHeight, gFrameWidth);
         },
         &error);
     if (!written) {

@@ -3,30 +3,51 @@
 #include <new>
 
 bool gRender2x2 = false;
+bool gBilinearTexels = false;
+int32_t gFrameScale = 1;
+int32_t gFrameWidth = kBaseFrameWidth;
+int32_t gFrameHeight = kBaseFrameHeight;
 uint32_t* gFrame = nullptr;
 uint32_t* gStills[kStillCount] = {};
+uint32_t* gStillCanvas = nullptr;
 int32_t gClipWidth = 0;
 int32_t gClipHeight = 0;
 uint32_t* gRows[kMaxRows] = {};
+
+namespace {
+
+int32_t gAllocatedScale = 0;
+
+// Replaces *buffer by a fresh one of `pixels` words.
+bool reallocate(uint32_t** buffer, int64_t pixels) {
+  delete[] *buffer;
+  *buffer = new (std::nothrow) uint32_t[pixels];
+  return *buffer != nullptr;
+}
+
+}  // namespace
 
 bool initRowTable(int32_t width, int32_t height, uint32_t* frame) {
   if (width < 0 || height < 0 || height > kMaxRows) return false;
   gClipWidth = width;
   gClipHeight = height;
-  for (int32_t y = 0; y < height; ++y) gRows[y] = frame + y * width;
+  for (int32_t y = 0; y < height; ++y) gRows[y] = frame + int64_t{y} * width;
   return true;
 }
 
-bool allocateFrameBuffers() {
-  if (!gFrame) {
-    gFrame = new (std::nothrow) uint32_t[kFrameWidth * kFrameHeight];
-    if (!gFrame) return false;
-  }
-  for (auto& still : gStills) {
-    if (!still) {
-      still = new (std::nothrow) uint32_t[kStillWidth * kStillHeight];
-      if (!still) return false;
+bool allocateFrameBuffers(int32_t scale) {
+  if (scale < 1 || scale > kMaxFrameScale) return false;
+  const int64_t pixels = int64_t{kBaseFrameWidth} * kBaseFrameHeight * scale * scale;
+  if (scale != gAllocatedScale) {
+    gAllocatedScale = 0;
+    if (!reallocate(&gFrame, pixels) || !reallocate(&gStillCanvas, 4 * pixels)) return false;
+    for (auto& still : gStills) {
+      if (!reallocate(&still, pixels)) return false;
     }
+    gAllocatedScale = scale;
   }
-  return initRowTable(kFrameWidth, kFrameHeight, gFrame);
+  gFrameScale = scale;
+  gFrameWidth = kBaseFrameWidth * scale;
+  gFrameHeight = kBaseFrameHeight * scale;
+  return initRowTable(gFrameWidth, gFrameHeight, gFrame);
 }

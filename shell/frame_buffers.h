@@ -4,19 +4,22 @@
 
 #include <cstdint>
 
-constexpr int kFrameWidth = 320;
-constexpr int kFrameHeight = 240;
-constexpr int kStillWidth = 640;
-constexpr int kStillHeight = 480;
+// The presentation is composed on a 320x240 picture; at frame scale K it is
+// traced and drawn K times finer, 320K x 240K pixels.
+constexpr int kBaseFrameWidth = 320;
+constexpr int kBaseFrameHeight = 240;
+constexpr int kMaxFrameScale = 9;
 constexpr int kStillCount = 5;
-constexpr int kMaxRows = 1024;
-
-// 320x240 pixels 0x00RRGGBB, rows top to bottom.
-using FrameBuffer = uint32_t[kFrameWidth * kFrameHeight];
+constexpr int kMaxRows = kBaseFrameHeight * kMaxFrameScale;
 
 extern bool gRender2x2;                  // the start-up answer "No"
-extern uint32_t* gFrame;                 // the frame every scene draws into
-extern uint32_t* gStills[kStillCount];   // 640x480 each; reduced in place to 320x240
+extern bool gBilinearTexels;             // texture lookups blend four texels (frame scale above 1)
+extern int32_t gFrameScale;              // K, set once by allocateFrameBuffers
+extern int32_t gFrameWidth;              // 320K
+extern int32_t gFrameHeight;             // 240K
+extern uint32_t* gFrame;                 // the frame every scene draws into, rows top to bottom
+extern uint32_t* gStills[kStillCount];   // the loader's pictures, frame-sized
+extern uint32_t* gStillCanvas;           // twice the frame each way: a still before its reduction
 extern int32_t gClipWidth;               // clip bounds of the rasterisers
 extern int32_t gClipHeight;
 extern uint32_t* gRows[kMaxRows];        // gRows[y] = first pixel of row y
@@ -26,6 +29,8 @@ extern uint32_t* gRows[kMaxRows];        // gRows[y] = first pixel of row y
 // or width is negative.
 bool initRowTable(int32_t width, int32_t height, uint32_t* frame);
 
-// Allocates gFrame and the five stills (once) and builds the row table
-// over gFrame. Returns false when memory is short.
-bool allocateFrameBuffers();
+// Allocates gFrame, the five stills and the still canvas for frame scale
+// `scale` (1..kMaxFrameScale) and builds the row table over gFrame. Buffers
+// of an earlier call at another scale are replaced. False when the scale is
+// out of range or memory is short.
+bool allocateFrameBuffers(int32_t scale = 1);

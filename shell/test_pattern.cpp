@@ -4,9 +4,11 @@
 
 namespace {
 
+// The rectangle given in 320x240 picture coordinates, on the frame.
 void fillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-  for (int32_t y = y0; y < y1; ++y) {
-    for (int32_t x = x0; x < x1; ++x) gFrame[y * kFrameWidth + x] = colour;
+  const int32_t k = gFrameScale;
+  for (int64_t y = int64_t{y0} * k; y < int64_t{y1} * k; ++y) {
+    for (int64_t x = int64_t{x0} * k; x < int64_t{x1} * k; ++x) gFrame[y * gFrameWidth + x] = colour;
   }
 }
 
@@ -20,7 +22,7 @@ void ProgressPatternScene::start(int32_t, int32_t) {
 bool ProgressPatternScene::render(int32_t, int32_t) {
   if (frames_ == kFrames) return false;
   ++frames_;
-  fillRect(0, 0, kFrameWidth, kFrameHeight, 0x00102040);
+  fillRect(0, 0, kBaseFrameWidth, kBaseFrameHeight, 0x00102040);
   fillRect(40, 110, 280, 130, 0x00303030);
   fillRect(40, 110, 40 + 240 * frames_ / kFrames, 130, 0x00E0E0E0);
   return true;
@@ -35,15 +37,15 @@ bool BarsPatternScene::render(int32_t position, int32_t milliseconds) {
   if (positionReached(position, end_)) return false;
   static constexpr uint32_t kBars[8] = {0x00FFFFFF, 0x00FFFF00, 0x0000FFFF, 0x0000FF00,
                                         0x00FF00FF, 0x00FF0000, 0x000000FF, 0x00000000};
-  for (int32_t i = 0; i < 8; ++i) fillRect(i * 40, 0, i * 40 + 40, kFrameHeight, kBars[i]);
+  for (int32_t i = 0; i < 8; ++i) fillRect(i * 40, 0, i * 40 + 40, kBaseFrameHeight, kBars[i]);
   // A band that sweeps down once a second, and the row as a block column.
   float tau = static_cast<float>(milliseconds) * 0.001f - startSeconds_;
   if (!(tau > 0.0f)) tau = 0.001f;
   const auto band = static_cast<int32_t>((tau - static_cast<float>(static_cast<int32_t>(tau))) * 220.0f);
-  fillRect(0, band, kFrameWidth, band + 20, tint_);
+  fillRect(0, band, kBaseFrameWidth, band + 20, tint_);
   const int32_t row = position & 0xFF;
-  fillRect(300, 0, 320, kFrameHeight, 0);
-  fillRect(300, 0, 320, (row % 64) * kFrameHeight / 64, tint_);
+  fillRect(300, 0, kBaseFrameWidth, kBaseFrameHeight, 0);
+  fillRect(300, 0, kBaseFrameWidth, (row % 64) * kBaseFrameHeight / 64, tint_);
   return true;
 }
 

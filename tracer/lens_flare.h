@@ -5,8 +5,8 @@
 inline constexpr int kMaxFlareElements = 8;
 
 // A row of textured discs along the line from a light's screen position
-// through the canvas centre, each an unscaled additive copy of the centre
-// region of its 256x256 texture.
+// through the canvas centre, each an additive copy of the centre region of
+// its 256x256 texture (unscaled unless magnified).
 class LensFlare {
  public:
   int32_t lightX = 0;
@@ -20,6 +20,9 @@ class LensFlare {
   uint32_t* canvas = nullptr;
   int32_t canvasWidth = 0;
   int32_t canvasHeight = 0;
+  // Canvas pixels per texel: above 1 an element is magnified that many
+  // times, its texels blended bilinearly.
+  int32_t magnification = 1;
 
   // Ignored for an index outside 0..7.
   void setElementSize(int i, int w, int h);

@@ -245,7 +245,8 @@ void Tracer::blendRecords(int m, int a, int b, int c, int d) {
 
 uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
   const TexCoord tc = texCoordBuffer[pixel];
-  const uint32_t texel = primitive->texture[texelIndex(tc.u, tc.v)];
+  const uint32_t texel = bilinearTexels ? bilinearTexel(primitive->texture, tc.u, tc.v)
+                                        : primitive->texture[texelIndex(tc.u, tc.v)];
   const uint32_t c = colorAddSat(colorMul(texel, lightBuffer[pixel]), highlightBuffer[pixel]);
   return fogEnabled ? applyFog(backgroundColor, c, fogBuffer[pixel]) : c;
 }

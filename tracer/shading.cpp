@@ -25,6 +25,32 @@ Vec3 bumpNormal(Vec3 n, const uint8_t* map, int k, Vec3 tangentU, Vec3 tangentV)
   return normalize(n);
 }
 
+// The height differences of bumpNormal at (u, v) (1/256 texel units),
+// blended bilinearly from the four texels whose centres surround it.
+Vec3 bumpNormalBlended(Vec3 n, const uint8_t* map, int32_t u, int32_t v, Vec3 tangentU,
+                       Vec3 tangentV) {
+  const int32_t su = u - 128;
+  const int32_t sv = v - 128;
+  const float fu = float(su & 255) / 256.0f;
+  const float fv = float(sv & 255) / 256.0f;
+  const int x0 = (su >> 8) & 255;
+  const int y0 = (sv >> 8) & 255;
+  float du = 0.0f;
+  float dv = 0.0f;
+  for (int j = 0; j < 2; ++j) {
+    for (int i = 0; i < 2; ++i) {
+      const int x = (x0 + i) & 255;
+      const int y = (y0 + j) & 255;
+      const float w = (i ? fu : 1.0f - fu) * (j ? fv : 1.0f - fv);
+      du += w * float(int(map[y * 256 + ((x + 1) & 255)]) - int(map[y * 256 + ((x - 1) & 255)]));
+      dv += w * float(int(map[((y + 1) & 255) * 256 + x]) - int(map[((y - 1) & 255) * 256 + x]));
+    }
+  }
+  n = n - (du / 256.0f) * tangentU;
+  n = n - (dv / 256.0f) * tangentV;
+  return normalize(n);
+}
+
 // The ray through transparent solid s entered at p: refracted in, across to
 // the far side, refracted out there. False on total internal reflection at
 // either side, or when s has no far side along the ray (a solid open along
@@ -148,9 +174,15 @@ uint32_t Tracer::shade(const Shape* s, Vec3 dir, Vec3 p, int level, int pixel) {
     if (eye) texCoordBuffer[pixel] = {tc.u, tc.v};
     k = texelIndex(tc.u, tc.v);
   }
-  uint32_t surface = s->textured && s->texture ? s->texture[k] : s->color;
+  uint32_t surface = s->color;
+  if (s->textured && s->texture) {
+    surface = bilinearTexels ? bilinearTexel(s->texture, tc.u, tc.v) : s->texture[k];
+  }
   Vec3 n = s->normalAt(p);
-  if (s->bumped && s->bumpMap) n = bumpNormal(n, s->bumpMap, k, tc.tangentU, tc.tangentV);
+  if (s->bumped && s->bumpMap) {
+    n = bilinearTexels ? bumpNormalBlended(n, s->bumpMap, tc.u, tc.v, tc.tangentU, tc.tangentV)
+                       : bumpNormal(n, s->bumpMap, k, tc.tangentU, tc.tangentV);
+  }
 
   uint32_t lightSum = ambientColor;
   uint32_t highlight = 0;

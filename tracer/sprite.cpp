@@ -50,12 +50,15 @@ void Sprite::bounce(float dt, Vec3 normal, float tHit) {
   advance(dt - tHit);
 }
 
-void Sprite::draw(int x, int y, float scale) { drawRows(x, y, scale, 0, canvasHeight); }
+void Sprite::draw(int x, int y, float scale, int32_t magnify) {
+  drawRows(x, y, scale, 0, canvasHeight, magnify);
+}
 
-void Sprite::drawRows(int x, int y, float scale, int rowBegin, int rowEnd) const {
+void Sprite::drawRows(int x, int y, float scale, int rowBegin, int rowEnd, int32_t magnify) const {
   if (!texture || !canvas || canvasWidth <= 0 || canvasHeight <= 0 || !(lifeSpan > 0.0f)) return;
   float f = life / lifeSpan * scale;
   if (!(f >= 0.05f)) f = 0.05f;
+  f *= float(magnify < 1 ? 1 : magnify);
   if (f > kMaxScale) f = kMaxScale;
   int64_t w = truncToInt(float(regionWidth) * f);
   int64_t h = truncToInt(float(regionHeight) * f);

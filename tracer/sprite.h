@@ -31,10 +31,11 @@ class Sprite {
   // the speed, then advances the rest of dt.
   void bounce(float dt, Vec3 normal, float tHit);
   // Adds the region, scaled by scale times the remaining life fraction (at
-  // least 5 percent), centred on canvas pixel (x, y). Clipped to the canvas;
-  // texel reads wrap inside the texture.
-  void draw(int x, int y, float scale);
+  // least 5 percent), then by magnify (a canvas finer than the picture),
+  // centred on canvas pixel (x, y). Clipped to the canvas; texel reads wrap
+  // inside the texture.
+  void draw(int x, int y, float scale, int32_t magnify = 1);
   // The part of draw that falls on canvas rows rowBegin .. rowEnd - 1: those
   // rows end exactly as draw leaves them.
-  void drawRows(int x, int y, float scale, int rowBegin, int rowEnd) const;
+  void drawRows(int x, int y, float scale, int rowBegin, int rowEnd, int32_t magnify = 1) const;
 };

@@ -6,6 +6,37 @@ Tracer* gMainTracer = nullptr;
 Tracer* gOverlayTracer = nullptr;
 Tracer* gStillTracer = nullptr;
 
+namespace {
+
+// Offset of an eye ray, in this tracer's pixels, from the corner of its
+// pixel: at scale k the k x k rays of one picture pixel are centred on the
+// point where the ray of the picture's own tracer lies.
+float rayCentring(int32_t k) { return float(k - 1) * 0.5f; }
+
+}  // namespace
+
+uint32_t bilinearTexel(const uint32_t* texture, int32_t u, int32_t v) {
+  // Texel k's centre lies at (k + 1/2) texels.
+  const int32_t su = u - 128;
+  const int32_t sv = v - 128;
+  const uint32_t fu = uint32_t(su) & 255;
+  const uint32_t fv = uint32_t(sv) & 255;
+  const int x0 = (su >> 8) & 255;
+  const int y0 = (sv >> 8) & 255;
+  const int x1 = (x0 + 1) & 255;
+  const int y1 = (y0 + 1) & 255;
+  const uint32_t t[4] = {texture[y0 * 256 + x0], texture[y0 * 256 + x1], texture[y1 * 256 + x0],
+                         texture[y1 * 256 + x1]};
+  const uint32_t w[4] = {(256 - fu) * (256 - fv), fu * (256 - fv), (256 - fu) * fv, fu * fv};
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    uint32_t sum = 0;
+    for (int i = 0; i < 4; ++i) sum += ((t[i] >> shift) & 255) * w[i];
+    out |= (sum >> 16) << shift;
+  }
+  return out;
+}
+
 Tracer::Tracer(int32_t w, int32_t h)
     : width(w < 0 ? 0 : w), height(h < 0 ? 0 : h), windowRight(width), windowBottom(height) {
   const size_t pixels = size_t(width) * size_t(height);
@@ -41,13 +72,19 @@ void Tracer::setFocalLength(float f) {
   // Every entry is filled, also the last row and column of an odd size.
   const int halfW = width / 2;
   const int halfH = height / 2;
+  const float centre = rayCentring(pixelScale);
   for (int r = 0; r < height; ++r) {
-    float y = float(halfH - r) * 200.0f / float(height);
+    float y = (float(halfH - r) + centre) * 200.0f / float(height);
     for (int c = 0; c < width; ++c) {
-      float x = float(c - halfW) * 320.0f / float(width);
+      float x = (float(c - halfW) - centre) * 320.0f / float(width);
       rayTable[r * width + c] = normalize(Vec3{x, y, f});
     }
   }
+}
+
+void Tracer::setPixelScale(int32_t k) {
+  pixelScale = k < 1 ? 1 : k;
+  setFocalLength(focalLength);
 }
 
 void Tracer::setColorThreshold(uint32_t v) { colorThreshold = v * 0x10001u; }
@@ -132,9 +169,11 @@ struct ScreenPoint {
 };
 
 // Camera-space point c to a pixel; the image plane spans 320 x 200 units.
-ScreenPoint project(Vec3 c, float focalLength, int width, int height) {
-  float x = c.x * focalLength / c.z * float(width) / 320.0f + float(width / 2);
-  float y = float(height / 2) - c.y * focalLength / c.z * float(height) / 200.0f;
+// The pixel is the one whose eye ray passes closest (see rayCentring).
+ScreenPoint project(Vec3 c, float focalLength, int width, int height, int32_t scale) {
+  const float centre = rayCentring(scale);
+  float x = c.x * focalLength / c.z * float(width) / 320.0f + float(width / 2) + centre;
+  float y = float(height / 2) + centre - c.y * focalLength / c.z * float(height) / 200.0f;
   return {truncToInt(x), truncToInt(y)};
 }
 
@@ -164,7 +203,7 @@ bool placeOnScreen(const Tracer& t, Vec3 point, RayKind kind, float minDepth, Sc
   if (!seenFromEye(t, point, kind, dir)) return false;
   const Vec3 c = t.camera->worldToCamera.transformPoint(point);
   if (!(c.z > minDepth)) return false;
-  *at = project(c, t.focalLength, t.width, t.height);
+  *at = project(c, t.focalLength, t.width, t.height, t.pixelScale);
   *depth = c.z;
   return insideWindow(t, *at);
 }
@@ -219,6 +258,7 @@ int Tracer::placeFlares(uint32_t* out) {
     flare.canvas = out;
     flare.canvasWidth = width;
     flare.canvasHeight = height;
+    flare.magnification = pixelScale;
   }
   return placed;
 }
@@ -229,7 +269,9 @@ void Tracer::decorateRows(uint32_t* out, int rowBegin, int rowEnd, Decorations w
   if (what.sprites) {
     for (int i = 0; i < kMaxSprites; ++i) {
       const SpritePlacement& p = spritePlacements_[i];
-      if (sprites[i] && p.drawn) sprites[i]->drawRows(p.x, p.y, p.scale, rowBegin, rowEnd);
+      if (sprites[i] && p.drawn) {
+        sprites[i]->drawRows(p.x, p.y, p.scale, rowBegin, rowEnd, pixelScale);
+      }
     }
   }
   const int elements = std::min<int>(flare.elementCount, kMaxFlareElements);

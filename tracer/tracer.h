@@ -24,6 +24,10 @@ struct TexCoord {
 // Index of the texel at (u, v) in a 256x256 texture; both wrap at its edge.
 inline int texelIndex(int32_t u, int32_t v) { return ((v >> 8) & 255) * 256 + ((u >> 8) & 255); }
 
+// The colour at (u, v) (1/256 texel units) of a 256x256 texture blended from
+// the four texels whose centres surround it, wrapping at the edges.
+uint32_t bilinearTexel(const uint32_t* texture, int32_t u, int32_t v);
+
 // The world a scene renders into: output size, camera, shapes and lights,
 // sprites, the lens flare, the sampling and fog settings, and the per-pixel
 // buffers the frame sampler keeps between its levels.
@@ -51,6 +55,10 @@ class Tracer {
   float fogFar = kSpanFar;
   float fogScale = 0.0f;  // 1 / (fogFar - fogNear)
   int32_t gridStep = 4;   // a power of two; 1 traces every pixel
+  // Pixels of this tracer per pixel of the picture it was composed at:
+  // written only through setPixelScale.
+  int32_t pixelScale = 1;
+  bool bilinearTexels = false;  // texture and bump lookups blend four texels
   bool drawMisses = true;
   bool brighten = false;
   bool flaresEnabled = true;
@@ -83,6 +91,10 @@ class Tracer {
   // Stores f and rebuilds rayTable: the image plane spans 320 x 200 units at
   // distance f whatever the resolution.
   void setFocalLength(float f);
+  // A tracer k times finer than its picture: each eye ray is centred among
+  // the k x k it replaces and sprites and flares grow k times. Rebuilds
+  // rayTable; k below 1 counts as 1.
+  void setPixelScale(int32_t k);
   // v is a channel difference 0..255, stored as v·0x10001.
   void setColorThreshold(uint32_t v);
   void setLightThreshold(uint32_t v);

@@ -19,8 +19,8 @@ std::vector<uint32_t> randomPixels(size_t count) {
 }
 
 struct FrameFixture {
-  std::vector<uint32_t> frame = randomPixels(kFrameWidth * kFrameHeight);
-  FrameFixture() { initRowTable(kFrameWidth, kFrameHeight, frame.data()); }
+  std::vector<uint32_t> frame = randomPixels(kBaseFrameWidth * kBaseFrameHeight);
+  FrameFixture() { initRowTable(kBaseFrameWidth, kBaseFrameHeight, frame.data()); }
 };
 
 void BM_DrawText20Letters(benchmark::State& state) {
@@ -46,22 +46,22 @@ BENCHMARK(BM_FillTriangleEdgeStrip);
 void BM_ModulatePictureArea(benchmark::State& state) {
   FrameFixture f;
   for (auto _ : state) {
-    modulatePixels(f.frame.data() + 30 * kFrameWidth, 180 * kFrameWidth, 0xF0F0F0);
+    modulatePixels(f.frame.data() + 30 * kBaseFrameWidth, 180 * kBaseFrameWidth, 0xF0F0F0);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 180 * kFrameWidth);
+  state.SetItemsProcessed(state.iterations() * 180 * kBaseFrameWidth);
 }
 BENCHMARK(BM_ModulatePictureArea);
 
 // The reduction is the same work whatever the buffer holds, so one still
 // serves every iteration.
 void BM_Downsample2x2Still(benchmark::State& state) {
-  std::vector<uint32_t> still = randomPixels(kStillWidth * kStillHeight);
+  std::vector<uint32_t> still = randomPixels((2 * kBaseFrameWidth) * (2 * kBaseFrameHeight));
   for (auto _ : state) {
-    downsample2x2(still.data());
+    downsample2x2(still.data(), still.data(), 320, 240);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kFrameWidth * kFrameHeight);
+  state.SetItemsProcessed(state.iterations() * kBaseFrameWidth * kBaseFrameHeight);
 }
 BENCHMARK(BM_Downsample2x2Still);
 

@@ -93,6 +93,31 @@ TEST(Options, AcceptedForms) {
   EXPECT_EQ(st.stills, "pictures");
   EXPECT_TRUE(st.capture.empty());
   EXPECT_EQ(st.threads, 1);
+  EXPECT_EQ(st.frameScale, 1);
+  EXPECT_EQ(st.textureFilter, TextureFilter::kDefault);
+
+  // --hd K for every mode, --hd auto for the window's, a filter for all.
+  struct HdCase {
+    std::vector<const char*> args;
+    int32_t frameScale;
+    bool hdAuto;
+    TextureFilter filter;
+  } hdCases[] = {
+      {{"--hd", "4", "--window"}, 4, false, TextureFilter::kDefault},
+      {{"--hd=9", "--capture", "o.mp4"}, 9, false, TextureFilter::kDefault},
+      {{"--stills", "d", "--hd", "2", "--texture-filter", "nearest"}, 2, false,
+       TextureFilter::kNearest},
+      {{"--hd", "auto"}, 1, true, TextureFilter::kDefault},
+      {{"--texture-filter=bilinear"}, 1, false, TextureFilter::kBilinear},
+  };
+  for (const HdCase& c : hdCases) {
+    Options h;
+    run = parse(c.args, &h);
+    ASSERT_TRUE(run.ok) << run.err;
+    EXPECT_EQ(h.frameScale, c.frameScale) << c.args[0];
+    EXPECT_EQ(h.hdAuto, c.hdAuto) << c.args[0];
+    EXPECT_EQ(h.textureFilter, c.filter) << c.args[0];
+  }
 }
 
 TEST(Options, HelpAndVersionPrintOnStdoutAndStop) {
@@ -109,8 +134,9 @@ TEST(Options, HelpAndVersionPrintOnStdoutAndStop) {
   for (const char* name : {"--1x1", "--2x2", "--window", "--scale N", "--depth 32|24|16",
                            "--no-vsync", "--integer-scale", "--no-integer-scale", "--from-order N",
                            "--test-pattern", "--capture OUT", "--fps N", "--capture-scale K",
-                           "--stills DIR", "--threads N", "-h, --help",
-                           "--version", "(0..31, default 0)", "(1..16, default 3)"}) {
+                           "--stills DIR", "--threads N", "-h, --help", "--version",
+                           "(0..31, default 0)", "(1..16, default 3)", "--hd K|auto",
+                           "--texture-filter nearest|bilinear"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name << " in\n" << usage;
   }
 }
@@ -159,6 +185,13 @@ TEST(Options, RefusedWithAMessageNamingTheRealRange) {
       {{"--capture", "o", "--from-order", "5", "--to-order", "4"}, "before --from-order 5"},
       {{"--crf", "20"}, "option --crf needs --capture"},
       {{"--capt", "o"}, "ambiguous option '--capt' (--capture, --capture-scale, --capture-size)"},
+      {{"--hd", "0"}, "--hd: '0' is not a whole number in 1..9"},
+      {{"--hd", "10"}, "1..9"},
+      {{"--hd", "fine"}, "1..9"},
+      {{"--hd"}, "option --hd needs a value"},
+      {{"--capture", "o", "--hd", "auto"}, "option --hd auto applies to the window"},
+      {{"--stills", "d", "--hd", "auto"}, "option --hd auto applies to the window"},
+      {{"--texture-filter", "linear"}, "'linear' is not one of nearest|bilinear"},
   };
   for (const Case& c : cases) {
     Options o;

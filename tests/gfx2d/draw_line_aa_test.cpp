@@ -140,4 +140,51 @@ TEST(DrawLineAA, AlphaScalesTheWeight) {
   }
 }
 
+// A stroke k pixels wide on a frame k times finer, its end points scaled,
+// reduced by k x k blocks gives back the 1-pixel stroke: the same ink in
+// the same place, for lines of every slope and direction.
+TEST(DrawLineAA, WideStrokeIsTheThinOneMagnified) {
+  struct Ink {
+    double mass = 0, x = 0, y = 0;
+  };
+  auto inkOf = [](const GuardedFrame& f, int k) {
+    Ink ink;
+    for (int y = 0; y < f.height(); ++y) {
+      for (int x = 0; x < f.width(); ++x) {
+        const double v = f.at(x, y) & 0xFF;  // white over black
+        ink.mass += v / (k * k);
+        ink.x += v * (x + 0.5) / k / (k * k);
+        ink.y += v * (y + 0.5) / k / (k * k);
+      }
+    }
+    ink.x /= ink.mass;
+    ink.y /= ink.mass;
+    return ink;
+  };
+  const int32_t lines[][4] = {{10, 10, 70, 30}, {70, 12, 12, 50}, {30, 5, 36, 55},
+                              {50, 50, 20, 8},  {5, 40, 75, 40},  {40, 5, 40, 55}};
+  for (const auto& l : lines) {
+    const double fx = 0.37;  // off the pixel grid
+    GuardedFrame thin(80, 60, 0);
+    drawLineAA(int32_t((l[0] + fx) * 65536), int32_t((l[1] + fx) * 65536),
+               int32_t((l[2] + fx) * 65536), int32_t((l[3] + fx) * 65536), 0xFFFFFF, 0xFFFF);
+    const Ink one = inkOf(thin, 1);
+    for (int k : {2, 4}) {
+      GuardedFrame wide(80 * k, 60 * k, 0);
+      drawLineAA(int32_t((l[0] + fx) * k * 65536), int32_t((l[1] + fx) * k * 65536),
+                 int32_t((l[2] + fx) * k * 65536), int32_t((l[3] + fx) * k * 65536), 0xFFFFFF,
+                 0xFFFF, k);
+      EXPECT_TRUE(wide.guardsIntact());
+      const Ink fine = inkOf(wide, k);
+      SCOPED_TRACE(testing::Message() << l[0] << "," << l[1] << " to " << l[2] << "," << l[3]
+                                      << " at " << k);
+      EXPECT_NEAR(fine.mass / one.mass, 1.0, 0.04);
+      // Sloped lines lean by up to a third of a fine pixel where the pair
+      // steps start; a displaced or wrongly scaled stroke lies pixels away.
+      EXPECT_NEAR(fine.x, one.x, 0.2);
+      EXPECT_NEAR(fine.y, one.y, 0.2);
+    }
+  }
+}
+
 }  // namespace

@@ -165,7 +165,7 @@ TEST(Downsample2x2, BlockExamples) {
       still[top + 1] = c.p[1];
       still[top + 640] = c.p[2];
       still[top + 641] = c.p[3];
-      downsample2x2(still.data());
+      downsample2x2(still.data(), still.data(), 320, 240);
       EXPECT_EQ(still[r * 320 + col], c.expected) << std::hex << c.p[0] << " at " << std::dec << r;
     }
   }
@@ -176,7 +176,7 @@ TEST(Downsample2x2, WholePictureInPlace) {
   std::vector<uint32_t> still(640 * 480);
   for (auto& p : still) p = random();
   const std::vector<uint32_t> source = still;
-  downsample2x2(still.data());
+  downsample2x2(still.data(), still.data(), 320, 240);
   for (int r = 0; r < 240; ++r) {
     for (int c = 0; c < 320; ++c) {
       const int s = 2 * r * 640 + 2 * c;

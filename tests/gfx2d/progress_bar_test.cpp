@@ -68,6 +68,25 @@ TEST(ProgressBar, LoaderBarGeometryAndClamping) {
   }
 }
 
+// At scale k the bar on a frame k times finer is the loader's bar with
+// every pixel a k x k block.
+TEST(ProgressBar, ScaledBarIsTheLoaderBarInBlocks) {
+  const std::vector<uint32_t> texture = makeTexture();
+  for (int k : {2, 3}) {
+    std::vector<uint32_t> frame(size_t(320 * k) * 240 * k, 0x12345678);
+    ProgressBar bar(320 * k, 240 * k, frame.data(), texture.data(), k);
+    bar.setMaximum(59);
+    bar.draw(30);
+    int wrong = 0;
+    for (int y = 0; y < 240 * k; ++y) {
+      for (int x = 0; x < 320 * k; ++x) {
+        wrong += frame[size_t(y) * 320 * k + x] != loaderBarPixel(x / k, y / k, 129);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "scale " << k;
+  }
+}
+
 TEST(ProgressBar, TooSmallTargetsAreCutNotOverrun) {
   const std::vector<uint32_t> texture = makeTexture();
   for (auto [w, h] : {std::pair{1, 1}, std::pair{40, 3}, std::pair{320, 2}, std::pair{260, 20}}) {

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kPixels = kFrameWidth * kFrameHeight;
+constexpr int kPixels = kBaseFrameWidth * kBaseFrameHeight;
 
 using LateScenes = SharedTracersTest;
 
@@ -78,14 +78,14 @@ TEST_F(LateScenes, FramesEndWithTheLetterboxAndTheEdgeStripBlack) {
     // The overlay camera as the earlier scenes leave it; the carved ball's
     // resting flyer covers the right of the lower bar.
     placeCamera(*gOverlayCamera, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 50.0f}, 0.0f);
-    const int bottomColumns = s.scene == &p.carved ? 200 : kFrameWidth;
+    const int bottomColumns = s.scene == &p.carved ? 200 : kBaseFrameWidth;
     s.scene->start(s.startPosition, s.startMs);
     for (int32_t dt : {0, 40, 5000, 9000}) {
       fillFrame(0xFFFFFFu);
       ASSERT_TRUE(s.scene->render(s.startPosition + 0x02, s.startMs + dt));
-      EXPECT_TRUE(allBlack(0, kLetterboxTopRows, 0, kFrameWidth)) << dt;
-      EXPECT_TRUE(allBlack(kLetterboxBottomRow, kFrameHeight, 0, bottomColumns)) << dt;
-      EXPECT_TRUE(allBlack(0, kFrameHeight, 312, kFrameWidth)) << dt;
+      EXPECT_TRUE(allBlack(0, kLetterboxTopRows, 0, kBaseFrameWidth)) << dt;
+      EXPECT_TRUE(allBlack(kLetterboxBottomRow, kBaseFrameHeight, 0, bottomColumns)) << dt;
+      EXPECT_TRUE(allBlack(0, kBaseFrameHeight, 312, kBaseFrameWidth)) << dt;
     }
     s.scene->finish();
   }
@@ -114,7 +114,7 @@ TEST_F(LateScenes, TracedScenesDrawTheirPictureOverTheWholeArea) {
     fillFrame(0xFFFFFFu);
     ASSERT_TRUE(s.scene->render(s.startPosition + 0x10, s.startMs + 4000));
     int untouched = 0;
-    for (int i = kPictureTopRow * kFrameWidth; i < kLetterboxBottomRow * kFrameWidth; ++i) {
+    for (int i = kPictureTopRow * kBaseFrameWidth; i < kLetterboxBottomRow * kBaseFrameWidth; ++i) {
       untouched += gFrame[i] == 0xFFFFFFu;
     }
     // Texts may be white; the traced picture covers the rest.
@@ -157,11 +157,11 @@ TEST_F(LateScenes, GreetingsAttachTheBlobAndFloorAndDrawTheirSky) {
   // Late in the scene the camera sees past the fog: no pixel of the traced
   // area may keep what the frame held before.
   constexpr uint32_t kStale = 0x123456;
-  std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, kStale);
+  std::fill(gFrame, gFrame + kBaseFrameWidth * kBaseFrameHeight, kStale);
   ASSERT_TRUE(g.render(0x1501, 89000 + 12000));
   int stale = 0;
   for (int y = kPictureTopRow; y < kLetterboxBottomRow; ++y) {
-    for (int x = 0; x < 312; ++x) stale += gFrame[y * kFrameWidth + x] == kStale;
+    for (int x = 0; x < 312; ++x) stale += gFrame[y * kBaseFrameWidth + x] == kStale;
   }
   EXPECT_EQ(stale, 0);
   g.finish();
@@ -256,7 +256,7 @@ TEST_F(LateScenes, CreditsCarveTheBowlAndLightTheFlares) {
 // 30..209; pixel (x, y) of the frame shows pixel (x, y - 30) of the still.
 TEST_F(LateScenes, EndShowsTheStillsAndWordsByPosition) {
   for (int i = 0; i < kStillCount; ++i) {
-    std::fill(gStills[i], gStills[i] + kFrameWidth * kFrameHeight, 0x100000u * (i + 1));
+    std::fill(gStills[i], gStills[i] + kBaseFrameWidth * kBaseFrameHeight, 0x100000u * (i + 1));
   }
   EndScene e;
   e.start(0x1F00, 144000);
@@ -275,7 +275,7 @@ TEST_F(LateScenes, EndShowsTheStillsAndWordsByPosition) {
   auto anyBrightIn = [](int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
-        if ((gFrame[y * kFrameWidth + x] & 0xFF) > 0x80) return true;
+        if ((gFrame[y * kBaseFrameWidth + x] & 0xFF) > 0x80) return true;
       }
     }
     return false;
@@ -284,15 +284,15 @@ TEST_F(LateScenes, EndShowsTheStillsAndWordsByPosition) {
     SCOPED_TRACE(testing::Message() << std::hex << c.position);
     fillFrame(0x777777u);
     ASSERT_TRUE(e.render(c.position, 150000));
-    EXPECT_EQ(gFrame[200 * kFrameWidth + 10], c.picture);
-    EXPECT_EQ(gFrame[35 * kFrameWidth + 300], c.picture);
+    EXPECT_EQ(gFrame[200 * kBaseFrameWidth + 10], c.picture);
+    EXPECT_EQ(gFrame[35 * kBaseFrameWidth + 300], c.picture);
     // "quorvel" at (40, 60), size 20, always; "we" at (240, 90), size 13.
     EXPECT_TRUE(anyBrightIn(40, 30, 180, 62));
     EXPECT_EQ(anyBrightIn(240, 75, 280, 92), c.we);
     EXPECT_EQ(anyBrightIn(160, 165, 300, 182), c.superior);
-    EXPECT_TRUE(allBlack(0, kLetterboxTopRows, 0, kFrameWidth));
-    EXPECT_TRUE(allBlack(kLetterboxBottomRow, kFrameHeight, 0, kFrameWidth));
-    EXPECT_TRUE(allBlack(0, kFrameHeight, 312, kFrameWidth));
+    EXPECT_TRUE(allBlack(0, kLetterboxTopRows, 0, kBaseFrameWidth));
+    EXPECT_TRUE(allBlack(kLetterboxBottomRow, kBaseFrameHeight, 0, kBaseFrameWidth));
+    EXPECT_TRUE(allBlack(0, kBaseFrameHeight, 312, kBaseFrameWidth));
   }
   e.finish();
 }

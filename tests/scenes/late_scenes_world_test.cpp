@@ -420,13 +420,13 @@ class OverGrey : public SharedTracersTest {
   }
   // Renders the scene at local time t over grey 0x808080.
   static void renderAt(Scene& scene, int32_t position, float t) {
-    std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, 0x808080u);
+    std::fill(gFrame, gFrame + kBaseFrameWidth * kBaseFrameHeight, 0x808080u);
     scene.start(position, kStartMs);
     ASSERT_TRUE(scene.render(position + 1, kStartMs + static_cast<int32_t>(t * 1000.0f)));
     scene.finish();
   }
   void renderAt(float t) { renderAt(credits, 0x1D00, t); }
-  static uint32_t grey(int x, int y) { return gFrame[y * kFrameWidth + x] & 0xFF; }
+  static uint32_t grey(int x, int y) { return gFrame[y * kBaseFrameWidth + x] & 0xFF; }
   // Darkest and brightest blue byte over a box.
   static void range(int x0, int y0, int x1, int y1, uint32_t* low, uint32_t* high) {
     *low = 255;
@@ -540,19 +540,19 @@ using CarvedBallOverGrey = OverGrey;
 TEST_F(CarvedBallOverGrey, FlyerCoversTheLowerBarButNotTheEdgeStrip) {
   placeCamera(*gOverlayCamera, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 50.0f}, 0.0f);
   CarvedBallScene carved;
-  std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, 0x808080u);
+  std::fill(gFrame, gFrame + kBaseFrameWidth * kBaseFrameHeight, 0x808080u);
   carved.start(0x1B00, kStartMs);
   carved.flyer->setColor(0xFFFFFF);
   ASSERT_TRUE(carved.render(0x1B01, kStartMs + 1000));
   carved.finish();
   uint32_t low, high;
-  range(250, kLetterboxBottomRow, 312, kFrameHeight, &low, &high);
+  range(250, kLetterboxBottomRow, 312, kBaseFrameHeight, &low, &high);
   EXPECT_GT(high, 0x20u) << "the resting flyer shows over the lower bar";
-  range(0, kLetterboxBottomRow, 200, kFrameHeight, &low, &high);
+  range(0, kLetterboxBottomRow, 200, kBaseFrameHeight, &low, &high);
   EXPECT_EQ(high, 0u);
-  range(0, 0, kFrameWidth, kLetterboxTopRows, &low, &high);
+  range(0, 0, kBaseFrameWidth, kLetterboxTopRows, &low, &high);
   EXPECT_EQ(high, 0u);
-  range(312, 0, kFrameWidth, kFrameHeight, &low, &high);
+  range(312, 0, kBaseFrameWidth, kBaseFrameHeight, &low, &high);
   EXPECT_EQ(high, 0u) << "the strip is drawn over the flyer";
   range(0, kPictureTopRow, 200, kLetterboxBottomRow, &low, &high);
   EXPECT_EQ(low, 0x80u) << "the overlay's misses keep the picture";

@@ -22,10 +22,10 @@ namespace {
 
 // The still tracer's window is rows 15..464; reduced, rows 8..231 are
 // wholly traced (the rest keep what the buffer held).
-constexpr int kTracedBegin = 8 * kFrameWidth;
-constexpr int kTracedEnd = 232 * kFrameWidth;
+constexpr int kTracedBegin = 8 * kBaseFrameWidth;
+constexpr int kTracedEnd = 232 * kBaseFrameWidth;
 
-uint32_t pixel(int x, int y) { return gFrame[y * kFrameWidth + x]; }
+uint32_t pixel(int x, int y) { return gFrame[y * kBaseFrameWidth + x]; }
 
 TEST(SharedTracers, ConfiguredPerTracer) {
   createSharedTracers(false);
@@ -134,11 +134,11 @@ TEST(LoaderRun, SixtyFramesThenStillsInTableOrder) {
   for (int k = 1; k <= 19; ++k) EXPECT_TRUE(textureGenerator(k)->finished()) << k;
 
   // Each still is the one its view gives: traced again here out of order.
-  std::unique_ptr<uint32_t[]> again(new uint32_t[kStillWidth * kStillHeight]);
+  std::unique_ptr<uint32_t[]> again(new uint32_t[(2 * kBaseFrameWidth) * (2 * kBaseFrameHeight)]);
   for (int still : {3, 0}) {
     placeCamera(*gStillCamera, kStillViews[still].eye, kStillViews[still].target, 0.0f);
     gStillTracer->render(again.get());
-    downsample2x2(again.get());
+    downsample2x2(again.get(), again.get(), kBaseFrameWidth, kBaseFrameHeight);
     EXPECT_TRUE(std::equal(again.get() + kTracedBegin, again.get() + kTracedEnd,
                            gStills[still] + kTracedBegin))
         << still;

@@ -15,37 +15,12 @@
 #include "shell/demo_shell.h"
 #include "shell/frame_buffers.h"
 #include "tests/scenes/frame_checks.h"
-#include "tools/lumvora-scene-shot/song_timeline.h"
+#include "tests/scenes/timeline_music.h"
 
 namespace {
 
 constexpr int32_t kFrameMs = 200;
 constexpr int kSceneCount = 11;
-
-// The song as the player reports it, on a clock that advances one frame
-// per pass of the loop once the module plays.
-struct TimelineMusic : ShellMusic, PassHook {
-  const std::vector<SongMoment>& timeline;
-  bool playing = false;
-  int32_t clockMs = 0;
-  SongMoment now{0, 0};
-  explicit TimelineMusic(const std::vector<SongMoment>& t) : timeline(t) {}
-  void startMusic(int32_t) override {}
-  void playModule(const uint8_t*) override {
-    playing = true;
-    now = momentAt(timeline, 0);
-  }
-  void stopMusic() override { playing = false; }
-  SongRecord songRecord() override {
-    if (!playing) return {};
-    return {now.position >> 8, now.position & 0xFF, now.ms};
-  }
-  void beforePass() override {
-    if (!playing) return;
-    clockMs += kFrameMs;
-    now = momentAt(timeline, clockMs);
-  }
-};
 
 // One presented frame: which scene was current, the position of its pass,
 // and what the picture looked like.
@@ -63,7 +38,7 @@ struct Shown {
 constexpr int kTunnelScene = 4;
 constexpr int kCarvedBallScene = 8;
 int bottomBarColumns(int scene) {
-  return (scene == kTunnelScene || scene == kCarvedBallScene) ? 200 : kFrameWidth;
+  return (scene == kTunnelScene || scene == kCarvedBallScene) ? 200 : kBaseFrameWidth;
 }
 
 struct RecordingDisplay : Display {
@@ -87,7 +62,7 @@ TEST(PresentationRun, ElevenScenesTakeOverAtTheirEndPositionsAndTheLastEndsTheRu
   ASSERT_FALSE(timeline.empty());
   ASSERT_TRUE(allocateFrameBuffers());
 
-  TimelineMusic music(timeline);
+  TimelineMusic music(timeline, kFrameMs);
   RecordingDisplay display;
   DemoShell shell(display, music);
   display.shell = &shell;
@@ -98,7 +73,7 @@ TEST(PresentationRun, ElevenScenesTakeOverAtTheirEndPositionsAndTheLastEndsTheRu
   for (const std::unique_ptr<Scene>& scene : scenes) shell.scenes.add(scene.get());
   ASSERT_EQ(shell.scenes.count(), kSceneCount);
 
-  ASSERT_TRUE(shell.run(kFrameWidth, kFrameHeight, 44000, nullptr));
+  ASSERT_TRUE(shell.run(kBaseFrameWidth, kBaseFrameHeight, 44000, nullptr));
   EXPECT_EQ(shell.sceneIndex(), kSceneCount) << "the run did not end after the last scene";
   ASSERT_LT(music.clockMs, timeline.back().ms) << "the song ended before the presentation";
   shell.shutdown();

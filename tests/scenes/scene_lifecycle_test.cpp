@@ -63,10 +63,10 @@ TEST_F(SceneLifecycle, EachSceneRendersUntilItsEndPositionAndThenDrawsNothing) {
     // Only the low 16 bits of the position count.
     EXPECT_TRUE(s.scene->render(0x10000 + s.startPosition, ms));
 
-    std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, 0x123456u);
+    std::fill(gFrame, gFrame + kBaseFrameWidth * kBaseFrameHeight, 0x123456u);
     EXPECT_FALSE(s.scene->render(static_cast<int32_t>(s.end), ms));
     EXPECT_FALSE(s.scene->render(static_cast<int32_t>(s.end) + 0x100, ms));
-    EXPECT_TRUE(std::all_of(gFrame, gFrame + kFrameWidth * kFrameHeight,
+    EXPECT_TRUE(std::all_of(gFrame, gFrame + kBaseFrameWidth * kBaseFrameHeight,
                             [](uint32_t v) { return v == 0x123456u; }));
     s.scene->finish();
   }
@@ -78,13 +78,13 @@ TEST_F(SceneLifecycle, FramesEndWithTheLetterboxAndTheEdgeStripBlack) {
     SCOPED_TRACE(s.name);
     s.scene->start(s.startPosition, s.startMs);
     for (int32_t dt : {40, 5000, 11000}) {
-      std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, 0xFFFFFFu);
+      std::fill(gFrame, gFrame + kBaseFrameWidth * kBaseFrameHeight, 0xFFFFFFu);
       ASSERT_TRUE(s.scene->render(s.startPosition + 0x104, s.startMs + dt));
-      EXPECT_TRUE(allBlack(0, kLetterboxTopRows, 0, kFrameWidth)) << dt;
-      EXPECT_TRUE(allBlack(kLetterboxBottomRow, kFrameHeight, 0, s.bottomBarColumns)) << dt;
-      EXPECT_TRUE(allBlack(0, kFrameHeight, 312, kFrameWidth)) << dt;
+      EXPECT_TRUE(allBlack(0, kLetterboxTopRows, 0, kBaseFrameWidth)) << dt;
+      EXPECT_TRUE(allBlack(kLetterboxBottomRow, kBaseFrameHeight, 0, s.bottomBarColumns)) << dt;
+      EXPECT_TRUE(allBlack(0, kBaseFrameHeight, 312, kBaseFrameWidth)) << dt;
       // The picture itself was traced over the white fill.
-      EXPECT_FALSE(std::all_of(gFrame + 100 * kFrameWidth, gFrame + 101 * kFrameWidth,
+      EXPECT_FALSE(std::all_of(gFrame + 100 * kBaseFrameWidth, gFrame + 101 * kBaseFrameWidth,
                                [](uint32_t v) { return v == 0xFFFFFFu; }))
           << dt;
     }
@@ -146,9 +146,9 @@ TEST_F(SceneLifecycle, TitleDipsToBlackAtTheFadeCentres) {
   TitleScene title;
   title.start(0, 0);
   for (int32_t ms : {0, 6600, 12600, 18600, 26600}) {
-    std::fill(gFrame, gFrame + kFrameWidth * kFrameHeight, 0xFFFFFFu);
+    std::fill(gFrame, gFrame + kBaseFrameWidth * kBaseFrameHeight, 0xFFFFFFu);
     ASSERT_TRUE(title.render(0x0300, ms));
-    EXPECT_TRUE(allBlack(0, kFrameHeight, 0, kFrameWidth)) << ms;
+    EXPECT_TRUE(allBlack(0, kBaseFrameHeight, 0, kBaseFrameWidth)) << ms;
   }
   EXPECT_EQ(gMainTracer->highlightThreshold, 0x10001u);
   EXPECT_EQ(spriteCount(*gMainTracer), 0);  // the ring lives for one frame

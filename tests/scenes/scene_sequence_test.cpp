@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int32_t kFrameMs = 100;
-constexpr int kPixels = kFrameWidth * kFrameHeight;
+constexpr int kPixels = kBaseFrameWidth * kBaseFrameHeight;
 
 struct Played {
   Played(uint32_t endPosition, int barColumns) : end(endPosition), bottomBarColumns(barColumns) {}

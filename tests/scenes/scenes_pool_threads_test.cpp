@@ -50,7 +50,7 @@ Frames play(const Busy& b, WorkerPool& pool) {
   Frames frames;
   for (int32_t dt : {0, 40, 2000, 2040, 5000, 8000}) {
     scene->render(b.position + dt / 160, b.startMs + dt);
-    frames.emplace_back(gFrame, gFrame + kFrameWidth * kFrameHeight);
+    frames.emplace_back(gFrame, gFrame + gFrameWidth * gFrameHeight);
   }
   scene->finish();
   gMainTracer->pool = nullptr;

@@ -48,5 +48,5 @@ struct Staged {
   uint32_t end;
   // Columns of the lower bar left black: the tunnel's ball covers the
   // right of it.
-  int bottomBarColumns = kFrameWidth;
+  int bottomBarColumns = kBaseFrameWidth;
 };

@@ -21,7 +21,7 @@ TEST(RowTable, AcceptsHeightsUpToTheTableSizeOnly) {
   struct Case {
     int32_t width, height;
     bool ok;
-  } cases[] = {{4, 0, true}, {4, 1024, true}, {4, 1025, false}, {4, -1, false}, {-1, 10, false}};
+  } cases[] = {{4, 0, true}, {4, kMaxRows, true}, {4, kMaxRows + 1, false}, {4, -1, false}, {-1, 10, false}};
   for (const auto& c : cases) {
     ASSERT_TRUE(initRowTable(320, 240, gFrame));
     EXPECT_EQ(initRowTable(c.width, c.height, pixels), c.ok) << c.width << "x" << c.height;
@@ -38,6 +38,29 @@ TEST(RowTable, AcceptsHeightsUpToTheTableSizeOnly) {
     }
   }
   ASSERT_TRUE(initRowTable(320, 240, gFrame));
+}
+
+// At frame scale k every buffer is k times larger each way and the row
+// table covers the whole frame; a scale out of range changes nothing.
+TEST(RowTable, FrameScaleSizesTheBuffersAndTheTable) {
+  for (int k : {kMaxFrameScale, 2, 1}) {
+    ASSERT_TRUE(allocateFrameBuffers(k)) << k;
+    EXPECT_EQ(gFrameScale, k);
+    EXPECT_EQ(gFrameWidth, 320 * k);
+    EXPECT_EQ(gFrameHeight, 240 * k);
+    EXPECT_EQ(gClipWidth, 320 * k);
+    EXPECT_EQ(gClipHeight, 240 * k);
+    EXPECT_EQ(gRows[240 * k - 1], gFrame + int64_t{240 * k - 1} * 320 * k);
+    // Every buffer can be written to its end.
+    gFrame[int64_t{320 * k} * 240 * k - 1] = 1;
+    gStillCanvas[int64_t{640 * k} * 480 * k - 1] = 1;
+    for (auto* still : gStills) still[int64_t{320 * k} * 240 * k - 1] = 1;
+  }
+  for (int k : {0, kMaxFrameScale + 1}) {
+    EXPECT_FALSE(allocateFrameBuffers(k)) << k;
+    EXPECT_EQ(gFrameScale, 1);
+    EXPECT_EQ(gClipWidth, 320);
+  }
 }
 
 struct NullScene : Scene {

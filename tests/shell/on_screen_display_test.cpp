@@ -70,9 +70,9 @@ TEST(OnScreenDisplay, DrawsOverACopyAndLeavesTheRowTable) {
   EXPECT_GT(shaded, w * 30 / 2);
   for (int32_t i = 30 * w; i < w * h; ++i) ASSERT_EQ(shown[i], 0x00808080u) << "row " << i / w << " column " << i % w;
   EXPECT_EQ(gRows[0], gFrame);
-  EXPECT_EQ(gRows[239], gFrame + 239 * kFrameWidth);
-  EXPECT_EQ(gClipWidth, kFrameWidth);
-  EXPECT_EQ(gClipHeight, kFrameHeight);
+  EXPECT_EQ(gRows[239], gFrame + 239 * gFrameWidth);
+  EXPECT_EQ(gClipWidth, gFrameWidth);
+  EXPECT_EQ(gClipHeight, gFrameHeight);
 }
 
 }  // namespace

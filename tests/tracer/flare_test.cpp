@@ -2,7 +2,9 @@
 // every border, the flare pass's visibility and spot-cone rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "tests/tracer/render_doubles.h"
@@ -73,6 +75,63 @@ TEST_F(FlareCanvas, OffsetsPlaceElementsOnTheLineThroughTheCentre) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(drawAt(c.lx, c.ly, c.k, 4, 4), c.box) << c.lx << "," << c.ly << " k " << c.k;
+  }
+}
+
+// Magnified k times on a canvas k times finer, an element covers the same
+// part of the picture, and its box-reduced texels are those of the
+// unscaled copy up to the blend between neighbours.
+TEST(FlareMagnified, SamePlaceAndLookOnAFinerCanvas) {
+  // Steep linear ramps over the region (columns 108..147, rows 113..142)
+  // and the texels around it: a blend between neighbours averages back to
+  // the texel, a shift by a fraction of a texel does not.
+  std::vector<uint32_t> ramp(256 * 256);
+  auto level = [](int t) { return uint32_t(std::clamp((t - 100) * 5, 0, 255)); };
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) ramp[y * 256 + x] = level(x) << 16 | level(y) << 8;
+  }
+  auto drawn = [&](int k, int lightX, int lightY, float offset) {
+    std::vector<uint32_t> canvas(size_t(64 * k) * 48 * k, 0);
+    LensFlare f;
+    f.canvas = canvas.data();
+    f.canvasWidth = 64 * k;
+    f.canvasHeight = 48 * k;
+    f.magnification = k;
+    f.elementCount = 1;
+    f.elementTextures[0] = ramp.data();
+    f.elementOffsets[0] = offset;
+    f.setElementSize(0, 40, 30);
+    f.lightX = lightX * k;
+    f.lightY = lightY * k;
+    f.draw();
+    return canvas;
+  };
+  for (int k : {2, 3}) {
+    for (auto [lx, ly, offset] : {std::tuple{10, 8, 0.0f}, std::tuple{60, 5, 1.0f},
+                                  std::tuple{-5, 40, 0.0f}}) {
+      const std::vector<uint32_t> one = drawn(1, lx, ly, offset);
+      const std::vector<uint32_t> fine = drawn(k, lx, ly, offset);
+      EXPECT_EQ(drawnBox(fine, 64 * k, 48 * k),
+                (Box{drawnBox(one, 64, 48).left * k, drawnBox(one, 64, 48).top * k,
+                     drawnBox(one, 64, 48).width * k, drawnBox(one, 64, 48).height * k}))
+          << "x" << k << " light " << lx << "," << ly;
+      int worst = 0;
+      for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+          for (int shift : {8, 16}) {
+            int sum = 0;
+            for (int j = 0; j < k; ++j) {
+              for (int i = 0; i < k; ++i) {
+                sum += int(fine[size_t(y * k + j) * 64 * k + x * k + i] >> shift & 255);
+              }
+            }
+            const int reduced = sum / (k * k);
+            worst = std::max(worst, std::abs(reduced - int(one[y * 64 + x] >> shift & 255)));
+          }
+        }
+      }
+      EXPECT_LE(worst, 1) << "x" << k << " light " << lx << "," << ly;
+    }
   }
 }
 

@@ -156,3 +156,35 @@ TEST(TracerContext, AtMostSixteenLights) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tracer k times finer than 320x240 centres each block of k x k rays on
+// the ray of the 320x240 tracer's pixel: the block's mean direction points
+// where that one ray does.
+TEST(TracerContext, FinerTracersCentreEachBlockOnThePictureRay) {
+  Tracer picture(320, 240);
+  picture.setFocalLength(192.0f);
+  for (int k : {2, 3, 4}) {
+    Tracer fine(320 * k, 240 * k);
+    fine.setPixelScale(k);
+    fine.setFocalLength(192.0f);
+    EXPECT_EQ(fine.pixelScale, k);
+    for (auto [c, r] : {std::pair{0, 0}, std::pair{160, 120}, std::pair{319, 239},
+                        std::pair{37, 201}}) {
+      Vec3 sum{0.0f, 0.0f, 0.0f};
+      for (int j = 0; j < k; ++j) {
+        for (int i = 0; i < k; ++i) sum += fine.rayTable[(r * k + j) * 320 * k + c * k + i];
+      }
+      const Vec3 mean = normalize(sum);
+      const Vec3 ray = picture.rayTable[r * 320 + c];
+      EXPECT_NEAR(mean.x, ray.x, 2e-4f) << k << ": " << c << "," << r;
+      EXPECT_NEAR(mean.y, ray.y, 2e-4f) << k << ": " << c << "," << r;
+    }
+  }
+  Tracer one(320, 240);
+  one.setPixelScale(0);
+  EXPECT_EQ(one.pixelScale, 1);
+}
+
+}  // namespace

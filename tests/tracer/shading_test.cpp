@@ -406,4 +406,49 @@ TEST(Relight, TextureTimesLightPlusHighlightThenFog) {
   }
 }
 
+// Bilinear lookups: a texel's own colour at its centre, the mean of two or
+// four neighbours between centres, and the wrap at both edges. Coordinates
+// are in 1/256 texel units; texel k's centre lies at k * 256 + 128.
+TEST(BilinearTexel, BlendsTheFourTexelsAroundThePoint) {
+  std::vector<uint32_t> tex(256 * 256, 0);
+  tex[10 * 256 + 20] = 0xC08040;
+  tex[10 * 256 + 21] = 0x4080C0;
+  tex[11 * 256 + 20] = 0x000000;
+  tex[11 * 256 + 21] = 0xFFFFFF;
+  tex[0 * 256 + 255] = 0x800000;
+  tex[255 * 256 + 0] = 0x008000;
+  struct Case {
+    int32_t u, v;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {20 * 256 + 128, 10 * 256 + 128, 0xC08040},  // centre of texel (20, 10)
+      {21 * 256, 10 * 256 + 128, 0x808080},        // half way to (21, 10)
+      {21 * 256, 11 * 256, 0x7F7F7F},              // the mean of all four, truncated
+      {20 * 256 + 192, 10 * 256 + 128, 0xA08060},  // a quarter of the way
+      {128, 128 - 256 * 256, 0x000000},            // far below zero wraps to texel (0, 0)
+      {0, 128, 0x400000},                          // half way to column 255 across the wrap
+      {128, 0, 0x004000},                          // half way to row 255 across the wrap
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bilinearTexel(tex.data(), c.u, c.v), c.expected) << c.u << "," << c.v;
+  }
+}
+
+// With bilinear lookups a relit sample blends the texels around its
+// coordinates before the light and highlight are applied.
+TEST(Relight, BilinearLookupWhenSet) {
+  Tracer t(4, 1);
+  TestWall wall;
+  std::vector<uint32_t> tex = makeTexture(0x404040, 7, 0xC0C0C0);
+  wall.setTexture(tex.data());
+  t.bilinearTexels = true;
+  t.texCoordBuffer[1] = {8 * 256, 0};  // between column 7 and 8
+  t.lightBuffer[1] = 0xffffff;
+  t.highlightBuffer[1] = 0;
+  EXPECT_EQ(t.relightSample(&wall, 1), colorMul(0x808080, 0xffffff));
+  t.bilinearTexels = false;
+  EXPECT_EQ(t.relightSample(&wall, 1), colorMul(0x404040, 0xffffff));
+}
+
 }  // namespace

@@ -254,6 +254,29 @@ TEST(SpriteDraw, MagnifiedRegionBlendsTowardsTheNextTexel) {
   }
 }
 
+// On a canvas k times finer the drawn square is k times larger, the floor
+// of five percent included, and stays centred on its pixel.
+TEST(SpriteDraw, MagnifiedForAFinerCanvas) {
+  struct Case {
+    float scale, life;
+    int magnify, size;
+  };
+  const std::vector<uint32_t> tex = makeTexture(0x404040);
+  for (Case c : {Case{1.0f, 1.0f, 1, 20}, Case{1.0f, 1.0f, 3, 60}, Case{0.5f, 1.0f, 4, 40},
+                 Case{1.0f, 0.01f, 1, 1}, Case{1.0f, 0.01f, 4, 4}, Case{2.0f, 0.5f, 2, 40}}) {
+    std::vector<uint32_t> canvas(100 * 100, 0);
+    Sprite s = spriteOn(tex.data(), 20, 20, canvas.data(), 100, 100);
+    s.life = c.life;
+    s.draw(50, 50, c.scale, c.magnify);
+    int x0 = 100, x1 = -1;
+    for (int x = 0; x < 100; ++x) {
+      if (canvas[50 * 100 + x]) x0 = std::min(x0, x), x1 = std::max(x1, x);
+    }
+    EXPECT_EQ(x1 - x0 + 1, c.size) << c.scale << " " << c.life << " x" << c.magnify;
+    EXPECT_EQ(x0, 50 - c.size / 2) << c.scale << " " << c.life << " x" << c.magnify;
+  }
+}
+
 // Sprites scattered anywhere, of any size and life, never touch memory
 // outside the canvas; each drawn pixel lies inside its clipped square.
 TEST(SpriteDraw, RandomPlacementsStayInsideTheCanvas) {

@@ -39,7 +39,7 @@ bool writeFrame(const std::string& path) {
   if (!writeFileStaged(
           path,
           [](const char* staged) {
-            return writePngRgb(staged, gFrame, kFrameWidth, kFrameHeight, kFrameWidth, 2);
+            return writePngRgb(staged, gFrame, gFrameWidth, gFrameHeight, gFrameWidth, 2);
           },
           &error)) {
     std::fprintf(stderr, "lumvora-scene-shot: %s\n", error.c_str());
