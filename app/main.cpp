@@ -28,15 +28,23 @@ void setTextureFilter(const Options& options) {
                         : options.textureFilter == TextureFilter::kBilinear;
 }
 
-// --hd auto: the largest frame scale whose frame fits whole in the window
-// (--scale N: N*320 x N*240) or on the desktop.
+// --hd auto: the largest frame scale whose frame fits whole on the desktop
+// (full-screen) or in the window --scale N asks for (N*320 x N*240, as much
+// of it as the screen's usable area holds).
 int32_t autoFrameScale(const Options& options) {
-  int32_t k = options.scale;
   SDL_DisplayMode mode;
-  if (!options.window && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-    k = std::min(mode.w / kBaseFrameWidth, mode.h / kBaseFrameHeight);
+  if (!options.window) {
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+    return largestFrameScaleWithin(mode.w, mode.h);
   }
-  return std::clamp(k, 1, kMaxFrameScale);
+  int32_t width = options.scale * kBaseFrameWidth;
+  int32_t height = options.scale * kBaseFrameHeight;
+  SDL_Rect area;
+  if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
+    width = std::min(width, area.w);
+    height = std::min(height, area.h);
+  }
+  return largestFrameScaleWithin(width, height);
 }
 
 int playOnScreen(Options options) {
@@ -54,7 +62,13 @@ int playOnScreen(Options options) {
     return 1;
   }
   gRender2x2 = answer == RenderAnswer::kNo;
-  if (options.hdAuto) options.frameScale = autoFrameScale(options);
+  if (options.hdAuto) {
+    options.frameScale = autoFrameScale(options);
+    std::printf("lumvora: --hd auto: frames of %dx%d (K = %d)\n",
+                kBaseFrameWidth * options.frameScale, kBaseFrameHeight * options.frameScale,
+                options.frameScale);
+    std::fflush(stdout);
+  }
   setTextureFilter(options);
   if (!allocateFrameBuffers(options.frameScale)) return 1;
 

@@ -1,5 +1,6 @@
 #include "shell/frame_buffers.h"
 
+#include <algorithm>
 #include <new>
 
 bool gRender2x2 = false;
@@ -26,6 +27,18 @@ bool reallocate(uint32_t** buffer, int64_t pixels) {
 }
 
 }  // namespace
+
+int32_t largestFrameScaleWithin(int32_t width, int32_t height) {
+  const int32_t k = std::min(width / kBaseFrameWidth, height / kBaseFrameHeight);
+  return std::clamp(k, 1, kMaxFrameScale);
+}
+
+int32_t smallestFrameScaleCovering(int32_t width, int32_t height) {
+  // Rounded up, each way.
+  const int32_t across = (std::max(width, 0) + kBaseFrameWidth - 1) / kBaseFrameWidth;
+  const int32_t down = (std::max(height, 0) + kBaseFrameHeight - 1) / kBaseFrameHeight;
+  return std::clamp(std::max(across, down), 1, kMaxFrameScale);
+}
 
 bool initRowTable(int32_t width, int32_t height, uint32_t* frame) {
   if (width < 0 || height < 0 || height > kMaxRows) return false;

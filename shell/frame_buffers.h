@@ -24,6 +24,13 @@ extern int32_t gClipWidth;               // clip bounds of the rasterisers
 extern int32_t gClipHeight;
 extern uint32_t* gRows[kMaxRows];        // gRows[y] = first pixel of row y
 
+// The largest frame scale (1..kMaxFrameScale) whose frame fits whole in
+// width x height pixels; 1 when not even the 320x240 frame does.
+int32_t largestFrameScaleWithin(int32_t width, int32_t height);
+// The smallest frame scale whose frame is at least width x height pixels,
+// at most kMaxFrameScale.
+int32_t smallestFrameScaleCovering(int32_t width, int32_t height);
+
 // Points gRows at the rows of `frame` and sets the clip bounds.
 // Returns false (and changes nothing) when height is outside 0..kMaxRows
 // or width is negative.

@@ -1,5 +1,6 @@
 #include "shell/on_screen_display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -78,13 +79,14 @@ std::string overlaySecondLine(const OverlayFacts& facts) {
   return line;
 }
 
-void drawOverlayText(const char* text, float x, float y, float size, uint32_t colour) {
+void drawOverlayText(const char* text, float x, float y, float size, uint32_t colour,
+                     int32_t stroke) {
   const float advance = 1.5f * size;
   for (const char* c = text; *c; ++c) {
-    if (*c >= 'a' && *c <= 'z') drawGlyph(*c, x, y, size, colour, 0xFFFF);
-    if (*c >= '0' && *c <= '9') drawStroke(kDigits[*c - '0'], x, y, size, colour, 0xFFFF);
-    if (*c == '.' || *c == ':') drawStroke(kDot, x, y, size, colour, 0xFFFF);
-    if (*c == ':') drawStroke(kDot, x, y - size, size, colour, 0xFFFF);
+    if (*c >= 'a' && *c <= 'z') drawGlyph(*c, x, y, size, colour, 0xFFFF, stroke);
+    if (*c >= '0' && *c <= '9') drawStroke(kDigits[*c - '0'], x, y, size, colour, 0xFFFF, stroke);
+    if (*c == '.' || *c == ':') drawStroke(kDot, x, y, size, colour, 0xFFFF, stroke);
+    if (*c == ':') drawStroke(kDot, x, y - size, size, colour, 0xFFFF, stroke);
     x += advance;
   }
 }
@@ -99,9 +101,10 @@ const uint32_t* OnScreenDisplay::draw(const uint32_t* frame, const OverlayFacts&
   const int32_t bandRows = static_cast<int32_t>(kBandRows * unit);
   modulatePixels(picture_.data(), width_ * (bandRows < height_ ? bandRows : height_), kBandShade);
   const RowTableSwap rows(width_, height_, picture_.data());
+  const int32_t stroke = std::max(1, static_cast<int32_t>(unit));
   drawOverlayText(overlayFirstLine(facts).c_str(), kLeft * unit, kFirstBaseline * unit,
-                  kGlyphSize * unit, kTextColour);
+                  kGlyphSize * unit, kTextColour, stroke);
   drawOverlayText(overlaySecondLine(facts).c_str(), kLeft * unit, kSecondBaseline * unit,
-                  kGlyphSize * unit, kTextColour);
+                  kGlyphSize * unit, kTextColour, stroke);
   return picture_.data();
 }

@@ -28,4 +28,5 @@ class OnScreenDisplay : public FrameOverlay {
 };
 
 // Draws `text` as drawText does, with the digits, ':' and '.' too.
-void drawOverlayText(const char* text, float x, float y, float size, uint32_t colour);
+void drawOverlayText(const char* text, float x, float y, float size, uint32_t colour,
+                     int32_t stroke = 1);

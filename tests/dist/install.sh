@@ -72,6 +72,8 @@ lumvora --scale |
 lumvora --capture-sc|--capture-scale
 lumvora --capture-size 1|1080p 1440p
 lumvora --scaler |lanczos area nearest
+lumvora --hd a|auto
+lumvora --texture-filter |nearest bilinear
 lumvora-xm |info render play
 lumvora-xm --rate 8000 re|render
 lumvora-xm --ra|--rate

@@ -3,7 +3,8 @@
 # full-screen shows the test pattern whole and centred with black bars (by
 # default at the largest whole multiple, with --no-integer-scale as large as
 # fits), also after two Alt+Enter toggles; a window asked larger than the
-# screen is made to fit, with one line saying so.
+# screen is made to fit, with one line saying so; --hd auto picks the
+# largest frame that fits.
 #   screen_fit.sh LUMVORA XWD_CHECK WIDTHxHEIGHT
 set -uo pipefail
 . "$(dirname "$0")/need.sh"
@@ -103,4 +104,18 @@ if [ "$fits" -lt 5 ]; then
 else
   [ "$lines" = 0 ] || fail "a window that fits was reported: $(cat "$work/err.log")"
 fi
+# --hd auto: full-screen traces the largest frame that fits whole, shown
+# whole; a window the largest within the --scale it asks for.
+k=$((sw / 320 < sh / 240 ? sw / 320 : sh / 240))
+[ "$k" -gt 9 ] && k=9
+launch --hd auto
+whole_pattern "full-screen at --hd auto" integer
+quit
+grep -qx "lumvora: --hd auto: frames of $((320 * k))x$((240 * k)) (K = $k)" "$work/out.log" ||
+  fail "--hd auto on $screen chose: $(cat "$work/out.log")"
+launch --hd auto --window --scale 2
+sized 640 480 || fail "--hd auto --scale 2 opened a ${WIDTH}x${HEIGHT} window"
+quit
+grep -qx "lumvora: --hd auto: frames of 640x480 (K = 2)" "$work/out.log" ||
+  fail "--hd auto --scale 2 chose: $(cat "$work/out.log")"
 echo "screen_fit: $screen: whole pattern in full-screen (both scalings, also after Alt+Enter twice), window within the screen"

@@ -99,3 +99,22 @@ TEST(SceneList, ReserveEmptiesTheList) {
 }
 
 }  // namespace
+
+// The screen sizes a window, a display or a capture frame come in, and the
+// frame scales that fit in them or cover them.
+TEST(FrameScaleFit, LargestWithinAndSmallestCovering) {
+  struct Case {
+    int32_t width, height;
+    int32_t within, covering;
+  } cases[] = {
+      {320, 240, 1, 1},    {319, 240, 1, 1},   {0, 0, 1, 1},        {-5, 100, 1, 1},
+      {640, 479, 1, 2},    {640, 480, 2, 2},   {1280, 720, 3, 4},   {1920, 1080, 4, 6},
+      {1920, 1200, 5, 6},  {2560, 1440, 6, 8}, {3840, 2160, 9, 9},  {1000, 240, 1, 4},
+      {320, 1000, 1, 5},   {100000, 100000, 9, 9},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(largestFrameScaleWithin(c.width, c.height), c.within) << c.width << "x" << c.height;
+    EXPECT_EQ(smallestFrameScaleCovering(c.width, c.height), c.covering)
+        << c.width << "x" << c.height;
+  }
+}
