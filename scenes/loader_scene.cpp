@@ -4,6 +4,7 @@
 #include "gfx2d/progress_bar.h"
 #include "scenes/scene_kit.h"
 #include "scenes/shared_resources.h"
+#include "scenes/texture_batch.h"
 #include "shell/frame_buffers.h"
 #include "texgen/texture_generator.h"
 #include "tracer/csg_node.h"
@@ -12,6 +13,7 @@
 #include "tracer/plane.h"
 #include "tracer/sphere.h"
 #include "tracer/tracer.h"
+#include "tracer/worker_pool.h"
 
 const int kLoaderGenerationOrder[kGeneratedInSteps] = {1, 2,  11, 12, 13, 14, 15, 16, 3,
                                                         4, 6, 7,  17, 19, 18, 8,  9,  10};
@@ -123,9 +125,17 @@ void LoaderScene::doWork(const LoaderWork& work) {
   switch (work.kind) {
     case LoaderWork::kNothing:
       break;
-    case LoaderWork::kTextureStage:
-      textureGenerator(work.generator)->generate(static_cast<uint8_t>(work.stageMask));
+    case LoaderWork::kTextureStage: {
+      WorkerPool& pool = gStillTracer->pool ? *gStillTracer->pool : WorkerPool::shared();
+      if (pool.size() == 1) {
+        textureGenerator(work.generator)->generate(static_cast<uint8_t>(work.stageMask));
+      } else if (step == 1) {
+        // On several threads the first texture step makes them all side by
+        // side; the later ones find their generator finished.
+        generateTextures(kLoaderGenerationOrder, pool);
+      }
       break;
+    }
     case LoaderWork::kStill: {
       const StillView& view = kStillViews[work.still];
       placeCamera(*gStillCamera, view.eye, view.target, 0.0f);

@@ -1,6 +1,8 @@
 // The first scene: builds the shared resources, then spends 60 frames
 // generating textures and tracing the five still pictures behind a
-// progress bar.
+// progress bar. On one thread each texture step runs one stage of one
+// generator; on several the first texture step generates all eighteen side
+// by side (the same textures) and the stills are traced on the pool.
 #pragma once
 
 #include <array>

@@ -32,10 +32,10 @@ void stamp(BytePlane& dest, const BytePlane& source, uint8_t n, OpScratch& scrat
   // A plane stamped onto itself is read as it was before each repetition.
   const bool aliased = &source == &dest;
   const BytePlane* src = aliased ? &scratch.before : &source;
-  seedRandom(scratch.random, 0);
+  seedRandom(*scratch.random, 0);
   for (int k = 0; k < n; ++k) {
-    const int ox = nextRandom(scratch.random) * 255 / 32767;
-    const int oy = nextRandom(scratch.random) * 255 / 32767;
+    const int ox = nextRandom(*scratch.random) * 255 / 32767;
+    const int oy = nextRandom(*scratch.random) * 255 / 32767;
     if (aliased) scratch.before = dest;
     // A shift is a bijection, so each pixel is updated once per repetition
     // and the in-place update reads the plane as it was before it. Each

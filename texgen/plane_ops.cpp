@@ -130,12 +130,12 @@ void quantize(BytePlane& p, uint8_t n, OpScratch&) {
 }
 
 void jitter(BytePlane& p, uint8_t n, OpScratch& s) {
-  seedRandom(s.random, 0);
+  seedRandom(*s.random, 0);
   s.before = p;
   for (int y = 0; y < kPlaneSize; ++y) {
     for (int x = 0; x < kPlaneSize; ++x) {
-      const int dy = ((16383 - nextRandom(s.random)) * n) / 16383;
-      const int dx = ((16383 - nextRandom(s.random)) * n) / 16383;
+      const int dy = ((16383 - nextRandom(*s.random)) * n) / 16383;
+      const int dx = ((16383 - nextRandom(*s.random)) * n) / 16383;
       p[planeIndex(x, y)] = s.before[planeIndex(x + dx, y + dy)];
     }
   }

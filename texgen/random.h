@@ -9,9 +9,16 @@ constexpr int kRandomMax = 32767;
 
 struct RandomState {
   uint32_t state = 1;  // the runtime's state when nothing has seeded it
+  // How often seedRandom has set it: tells a caller that ran work on a copy
+  // whether the work took the generator over, and so what the shared one
+  // would hold after the same work.
+  uint32_t seeds = 0;
 };
 
-inline void seedRandom(RandomState& random, uint32_t seed) { random.state = seed; }
+inline void seedRandom(RandomState& random, uint32_t seed) {
+  random.state = seed;
+  ++random.seeds;
+}
 
 // state = state * 214013 + 2531011 (mod 2^32); returns bits 16..30.
 inline int nextRandom(RandomState& random) {

@@ -17,7 +17,12 @@ std::unique_ptr<T> allocate() {
 
 // The shared direction table is built at start-up, not inside the first
 // directional blur.
-TextureGenerator::TextureGenerator(RandomState& random) : random(random) { directionTable(); }
+TextureGenerator::TextureGenerator(RandomState& random) : random(&random) { directionTable(); }
+
+void TextureGenerator::useRandom(RandomState& r) {
+  random = &r;
+  if (scratch) scratch->random = &r;
+}
 
 TextureGenerator::~TextureGenerator() = default;
 
@@ -78,7 +83,7 @@ bool TextureGenerator::generate(uint8_t stageMask) {
 }
 
 bool TextureGenerator::ensureScratch() {
-  if (!scratch) scratch.reset(new (std::nothrow) OpScratch(random));
+  if (!scratch) scratch.reset(new (std::nothrow) OpScratch(*random));
   return scratch != nullptr;
 }
 

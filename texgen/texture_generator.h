@@ -51,6 +51,10 @@ class TextureGenerator {
   const uint8_t* heightMap() const { return finalHeight.data(); }
   bool finished() const { return isFinished; }
 
+  // Draws the random numbers of the stages still to run from `random`:
+  // lets generators run side by side, each on a state of its own.
+  void useRandom(RandomState& random);
+
   uint8_t combineCount = 0;
   uint8_t combineCodes[kMaxListEntries] = {};
   uint8_t combineMasks[kMaxListEntries] = {};
@@ -73,7 +77,7 @@ class TextureGenerator {
   bool ensureScratch();
   void releaseWork();
 
-  RandomState& random;
+  RandomState* random;
   std::unique_ptr<OpScratch> scratch;
   std::unique_ptr<ChannelPlanes> work[kLayerSlots];  // working copies of the slots
   ColorPlane finalTexture = {};

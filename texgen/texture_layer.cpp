@@ -199,7 +199,7 @@ bool TextureLayer::render(OpScratch& scratch) {
   if (allKeysBlack(gradient)) {
     c.clear();  // the pattern cannot show through a black gradient
   } else {
-    renderPattern(*this, scratch.values, scratch.random);
+    renderPattern(*this, scratch.values, *scratch.random);
     for (int i = 0; i < kPlanePixels; ++i) {
       const uint32_t color = gradient.lookup(scratch.values[i]);
       c.packedColor[i] = color;

@@ -88,9 +88,9 @@ struct SampleField {
 // Room the operations work in; one per generator run, so nothing is
 // allocated inside an operation.
 struct OpScratch {
-  explicit OpScratch(RandomState& random) : random(random) {}
+  explicit OpScratch(RandomState& random) : random(&random) {}
 
-  RandomState& random;
+  RandomState* random;
   BytePlane before;
   BytePlane relief;
   ColorPlane colors;
