@@ -79,7 +79,18 @@ ffprobe -v error "$work/hd.mp4" || fail "--force: the new file is not readable"
   fail "range: $(cat "$work/log")"
 [[ $(cat "$work/log") =~ order\ 12\ row\ 0\ to\ order\ 16\ row\ (29|30|31), ]] ||
   fail "range: the song at the first and last frames: $(cat "$work/log")"
+# audio_matches DIR: the WAV holds exactly the frames' time at 5 fps.
+audio_matches() {
+  local frames wav
+  frames=$(ls "$1" | grep -c '^frame-')
+  wav=$(($(stat -c %s "$1/audio.wav") - 44))
+  [ "$wav" = $((frames * 44000 / 5 * 4)) ] || fail "$1: $wav bytes of audio for $frames frames"
+}
+audio_matches "$work/range"
 frames=$(ls "$work/range" | grep -c '^frame-')
-wav=$(($(stat -c %s "$work/range/audio.wav") - 44))
-[ "$wav" = $((frames * 44000 / 5 * 4)) ] || fail "range: $wav bytes of audio for $frames frames"
+# A duration from a later order: that many seconds of frames from its start.
+"$lumvora" --capture "$work/seconds" --from-order 12 --duration 3 --fps 5 2>"$work/log" ||
+  fail "duration: $(cat "$work/log")"
+[[ $(cat "$work/log") =~ \ 15\ frames\ .*order\ 12\ row\ 0\ to ]] || fail "duration: $(cat "$work/log")"
+audio_matches "$work/seconds"
 echo "capture_video_site: 1080p as expected, refusals clean, range of $frames frames"
