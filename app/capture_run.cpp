@@ -129,6 +129,17 @@ CaptureFormat captureFormat(const Options& options, CaptureKind kind) {
   return format;
 }
 
+// "1920x1080 traced at 1600x1200": the written frame, and the picture as
+// made when it is scaled on the way.
+std::string frameSizeText(const CaptureFormat& format) {
+  const PictureRect r = pictureRect(format);
+  std::string text = std::to_string(r.frameWidth) + "x" + std::to_string(r.frameHeight);
+  if (r.width != format.width) {
+    text += " traced at " + std::to_string(format.width) + "x" + std::to_string(format.height);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string captureStatusText(const CaptureStatus& s) {
@@ -207,8 +218,10 @@ int runCapture(const Options& options) {
   if (!written) return fail(error);
   const double seconds = static_cast<double>(display.frames()) / format.fps;
   std::fprintf(stderr,
-               "lumvora: wrote '%s': %lld frames at %d fps (%s.%02d), %s, %.1f MB, in %.1f s\n",
-               options.capture.c_str(), static_cast<long long>(display.frames()), format.fps,
+               "lumvora: wrote '%s': %lld frames of %s at %d fps (%s.%02d), %s, %.1f MB, in %.1f "
+               "s\n",
+               options.capture.c_str(), static_cast<long long>(display.frames()),
+               frameSizeText(format).c_str(), format.fps,
                clockText(seconds).c_str(),
                static_cast<int>((seconds - static_cast<long>(seconds)) * 100),
                progress.songRange().c_str(),

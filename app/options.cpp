@@ -79,7 +79,8 @@ void declare(CommandLine& cli, Options* o, std::string* hdText, std::string* fil
   cli.integer("--threads", "N", kThreadsHelp, 1, kMaxThreads, &o->threads);
   cli.text("--hd", "K|auto",
            "trace and draw K times finer, K*320 x K*240 (1..9, default 1); auto: the largest K "
-           "whose frame fits the screen (or the window) whole",
+           "whose frame fits the screen (or the window) whole, or with --capture-size the "
+           "smallest whose frame covers the picture's place",
            hdText);
   cli.text("--texture-filter", "nearest|bilinear",
            "texel lookup (default: nearest at --hd 1, bilinear above)", filterText);
@@ -88,11 +89,12 @@ void declare(CommandLine& cli, Options* o, std::string* hdText, std::string* fil
 // --hd and --texture-filter once parsed; false after the message.
 bool takeHd(CommandLine& cli, const std::string& hd, const std::string& filter, Options* o) {
   if (hd == "auto") {
-    if (!o->capture.empty() || !o->stills.empty()) {
-      cli.fail("option --hd auto applies to the window; give --capture and --stills a number");
+    if (!o->stills.empty()) {
+      cli.fail("option --hd auto applies to the window and to --capture-size; give --stills a "
+               "number");
       return false;
     }
-    o->hdAuto = true;
+    o->hdAuto = true;  // for a capture, resolved with its frame size
   } else if (!hd.empty() && !cli.integerOperand(hd, "--hd", 1, kMaxFrameScale, &o->frameScale)) {
     return false;
   }
@@ -131,6 +133,20 @@ bool checkCaptureOptions(const CommandLine& cli, Options* o) {
       cli.fail("options --capture-size and --capture-scale cannot be combined");
       return false;
     }
+  }
+  if (o->hdAuto) {
+    if (!cli.given("--capture-size")) {
+      cli.fail("option --hd auto for a capture needs --capture-size (or give --hd a number)");
+      return false;
+    }
+    // Traced no coarser than the picture's place, then only ever reduced.
+    CaptureFormat picture;
+    picture.width = kBaseFrameWidth;
+    picture.height = kBaseFrameHeight;
+    picture.frameWidth = o->captureWidth;
+    picture.frameHeight = o->captureHeight;
+    const PictureRect place = pictureRect(picture);
+    o->frameScale = smallestFrameScaleCovering(place.width, place.height);
   }
   if (!o->scaler.empty() && o->scaler != "lanczos" && o->scaler != "area" &&
       o->scaler != "nearest") {

@@ -52,7 +52,8 @@ const char* scalerFlag(CaptureScaler scaler) {
 bool checkVideoSettings(CaptureKind kind, const CaptureFormat& f, std::string* error) {
   const PictureRect r = pictureRect(f);
   if (f.scaler == CaptureScaler::kNearest && (r.width % f.width != 0 || r.height % f.height != 0)) {
-    *error = "--scaler nearest needs a whole enlargement; the picture is " +
+    *error = "--scaler nearest needs a whole enlargement of the traced " +
+             std::to_string(f.width) + "x" + std::to_string(f.height) + "; the picture is " +
              std::to_string(r.width) + "x" + std::to_string(r.height) + " in this frame";
     return false;
   }

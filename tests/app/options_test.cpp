@@ -96,7 +96,8 @@ TEST(Options, AcceptedForms) {
   EXPECT_EQ(st.frameScale, 1);
   EXPECT_EQ(st.textureFilter, TextureFilter::kDefault);
 
-  // --hd K for every mode, --hd auto for the window's, a filter for all.
+  // --hd K for every mode, --hd auto for the window's and a sized capture's,
+  // a filter for all.
   struct HdCase {
     std::vector<const char*> args;
     int32_t frameScale;
@@ -108,6 +109,15 @@ TEST(Options, AcceptedForms) {
       {{"--stills", "d", "--hd", "2", "--texture-filter", "nearest"}, 2, false,
        TextureFilter::kNearest},
       {{"--hd", "auto"}, 1, true, TextureFilter::kDefault},
+      // A capture's: the smallest K whose frame covers the picture's place.
+      {{"--capture", "o.mp4", "--capture-size", "1080p", "--hd", "auto"}, 5, true,
+       TextureFilter::kDefault},
+      {{"--capture", "o.mp4", "--hd", "auto", "--capture-size", "720p"}, 3, true,
+       TextureFilter::kDefault},
+      {{"--capture", "o.mp4", "--capture-size", "2160p", "--hd", "auto"}, 9, true,
+       TextureFilter::kDefault},
+      {{"--capture", "o.mp4", "--capture-size", "7680x4320", "--hd", "auto"}, 9, true,
+       TextureFilter::kDefault},
       {{"--texture-filter=bilinear"}, 1, false, TextureFilter::kBilinear},
   };
   for (const HdCase& c : hdCases) {
@@ -189,7 +199,7 @@ TEST(Options, RefusedWithAMessageNamingTheRealRange) {
       {{"--hd", "10"}, "1..9"},
       {{"--hd", "fine"}, "1..9"},
       {{"--hd"}, "option --hd needs a value"},
-      {{"--capture", "o", "--hd", "auto"}, "option --hd auto applies to the window"},
+      {{"--capture", "o.mp4", "--hd", "auto"}, "option --hd auto for a capture needs --capture-size"},
       {{"--stills", "d", "--hd", "auto"}, "option --hd auto applies to the window"},
       {{"--texture-filter", "linear"}, "'linear' is not one of nearest|bilinear"},
   };

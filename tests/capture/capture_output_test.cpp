@@ -14,11 +14,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/capture_png_output.h"
 #include "platform/png_encoder_pool.h"
 #include "platform/capture_video_output.h"
+#include "shell/frame_buffers.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
@@ -99,13 +101,15 @@ TEST(CaptureSize, NamesAndPictureRect) {
     const char* text;
     int32_t width, height;  // 0: refused
     int32_t x, y, pictureWidth, pictureHeight;
+    int32_t covering;  // the smallest frame scale that is only reduced to fit
   } cases[] = {
-      {"1080p", 1920, 1080, 240, 0, 1440, 1080}, {"720p", 1280, 720, 160, 0, 960, 720},
-      {"1440p", 2560, 1440, 320, 0, 1920, 1440}, {"2160p", 3840, 2160, 480, 0, 2880, 2160},
-      {"640x480", 640, 480, 0, 0, 640, 480},     {"1000x1000", 1000, 1000, 0, 124, 1000, 750},
-      {"642x480", 642, 480, 0, 0, 640, 480},     {"1080P", 0, 0, 0, 0, 0, 0},
-      {"1921x1080", 0, 0, 0, 0, 0, 0},           {"100x100", 0, 0, 0, 0, 0, 0},
-      {"1920x1080x", 0, 0, 0, 0, 0, 0},          {"8000x4000", 0, 0, 0, 0, 0, 0},
+      {"1080p", 1920, 1080, 240, 0, 1440, 1080, 5}, {"720p", 1280, 720, 160, 0, 960, 720, 3},
+      {"1440p", 2560, 1440, 320, 0, 1920, 1440, 6}, {"2160p", 3840, 2160, 480, 0, 2880, 2160, 9},
+      {"640x480", 640, 480, 0, 0, 640, 480, 2},     {"1000x1000", 1000, 1000, 0, 124, 1000, 750, 4},
+      {"642x480", 642, 480, 0, 0, 640, 480, 2},     {"320x240", 320, 240, 0, 0, 320, 240, 1},
+      {"1080P", 0, 0, 0, 0, 0, 0, 0},               {"1921x1080", 0, 0, 0, 0, 0, 0, 0},
+      {"100x100", 0, 0, 0, 0, 0, 0, 0},             {"1920x1080x", 0, 0, 0, 0, 0, 0, 0},
+      {"8000x4000", 0, 0, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     CaptureFormat format;
@@ -120,6 +124,14 @@ TEST(CaptureSize, NamesAndPictureRect) {
     EXPECT_EQ(r.y, c.y) << c.text;
     EXPECT_EQ(r.width, c.pictureWidth) << c.text;
     EXPECT_EQ(r.height, c.pictureHeight) << c.text;
+    EXPECT_EQ(smallestFrameScaleCovering(r.width, r.height), c.covering) << c.text;
+    // A finer picture of the same shape has the same place.
+    format.width *= c.covering;
+    format.height *= c.covering;
+    const PictureRect finer = pictureRect(format);
+    EXPECT_EQ(std::make_pair(finer.x, finer.y), std::make_pair(r.x, r.y)) << c.text;
+    EXPECT_EQ(std::make_pair(finer.width, finer.height), std::make_pair(r.width, r.height))
+        << c.text;
   }
 }
 

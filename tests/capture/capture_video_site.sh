@@ -22,20 +22,33 @@ fps=10
 probe() { ffprobe -v error -select_streams v -show_entries "stream=$1" -of default=nw=1:nk=1 "$work/hd.mp4"; }
 got="$(probe width),$(probe height),$(probe pix_fmt),$(probe color_space),$(probe color_primaries),$(probe color_transfer),$(probe color_range)"
 [ "$got" = "1920,1080,yuv420p,bt709,bt709,bt709,tv" ] || fail "1080p stream: $got"
+# decode VIDEO N: frame N of VIDEO as RGB (decoded as a careful player does:
+# exact rounding, chroma interpolated) and as its planes, and PNG frame N.
+decode() {
+  ffmpeg -v error -y -i "$1" -vf "select=eq(n\,$2),scale=flags=accurate_rnd+full_chroma_int" \
+    -vframes 1 -f rawvideo -pix_fmt rgb24 "$work/hd.rgb" || fail "cannot decode frame $2 of $1"
+  ffmpeg -v error -y -i "$1" -vf "select=eq(n\,$2)" -vframes 1 -f rawvideo -pix_fmt yuv420p \
+    "$work/hd.yuv" || fail "cannot decode frame $2 of $1"
+  ffmpeg -v error -y -i "$work/frames/frame-$(printf %06d "$2").png" -f rawvideo -pix_fmt rgb24 \
+    "$work/png.rgb" || fail "cannot read PNG frame $2"
+}
 # Frames of both bars scenes, with the band and the row column in places of
-# their own, decoded as a careful player does (exact rounding, chroma
-# interpolated), by the matrix the file is tagged with.
+# their own, decoded by the matrix the file is tagged with.
 for n in 70 100 150; do
-  ffmpeg -v error -y -i "$work/hd.mp4" -vf "select=eq(n\,$n),scale=flags=accurate_rnd+full_chroma_int" \
-    -vframes 1 -f rawvideo -pix_fmt rgb24 \
-    "$work/hd.rgb" || fail "cannot decode frame $n"
-  ffmpeg -v error -y -i "$work/hd.mp4" -vf "select=eq(n\,$n)" -vframes 1 -f rawvideo -pix_fmt yuv420p \
-    "$work/hd.yuv" || fail "cannot decode frame $n"
-  ffmpeg -v error -y -i "$work/frames/frame-$(printf %06d $n).png" -f rawvideo -pix_fmt rgb24 \
-    "$work/png.rgb" || fail "cannot read PNG frame $n"
+  decode "$work/hd.mp4" $n
   "$check" "$work/hd.rgb" "$work/hd.yuv" 1920 1080 "$work/png.rgb" 320 240 240 0 1440 1080 2 >/dev/null ||
     fail "frame $n of the 1080p capture does not match the PNG frame"
 done
+
+# Traced finer, at the smallest scale that covers the picture (1600x1200),
+# and reduced: the same colours.
+"$lumvora" --test-pattern --capture "$work/fine.mp4" --capture-size 1080p --hd auto --duration 7.2 \
+  --fps $fps 2>"$work/log" || fail "--hd auto: $(cat "$work/log")"
+grep -q "72 frames of 1920x1080 traced at 1600x1200 " "$work/log" || fail "--hd auto: $(cat "$work/log")"
+decode "$work/fine.mp4" 70
+"$check" "$work/hd.rgb" "$work/hd.yuv" 1920 1080 "$work/png.rgb" 320 240 240 0 1440 1080 2 >/dev/null ||
+  fail "frame 70 of the 1080p capture traced at 1600x1200 does not match the PNG frame"
+rm "$work/fine.mp4"
 
 # Lossless: the .mkv's frames are the PNG frames' pixels, enlarged.
 "$lumvora" --test-pattern --capture "$work/lossless.mkv" --lossless --duration 10 --fps $fps \
