@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,11 +298,27 @@ void writeToClosedPipe(int ready) {
   ::_exit(epipe && !stopRequested() ? 0 : 1);
 }
 
+// Writes past the file size limit: EFBIG like a full disk, no SIGXFSZ
+// death and no stop.
+void writePastTheSizeLimit(int ready) {
+  char name[] = "/tmp/lumvora-fsize-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) ::_exit(97);
+  ::unlink(name);
+  const rlimit limit{16, 16};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(96);
+  const char bytes[17] = "0123456789abcdef";
+  const bool efbig = ::write(fd, bytes, 16) == 16 && ::write(fd, bytes, 1) < 0 && errno == EFBIG;
+  if (::write(ready, "r", 1) != 1) ::_exit(98);
+  ::_exit(efbig && !stopRequested() ? 0 : 1);
+}
+
 TEST(StopSignals, FatalSignalsOnlyRaiseTheFlag) {
   for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE}) {
     EXPECT_EQ(runChild(&waitForStop, s), s) << signalName(s);
   }
   EXPECT_EQ(runChild(&writeToClosedPipe, 0), 0);
+  EXPECT_EQ(runChild(&writePastTheSizeLimit, 0), 0);
 }
 
 }  // namespace
