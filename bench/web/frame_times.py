@@ -1,3 +1,4 @@
+#!/usr/bin/python3
 """Milliseconds per frame of every scene in the browser version, measured
 inside the page (performance.now() around each pass of the main loop: the
 stream's polls, the scene's render and the present).
@@ -6,7 +7,9 @@ stream's polls, the scene's render and the present).
 
 Plays the presentation once to its end in a headless Chromium of its own
 (pinned to core N with --core) and prints, per scene, the frames, the
-median, the mean, the 95th percentile and the slowest frame.
+median, the mean, the 95th percentile and the slowest frame. Run by
+Debian's python3, which has the python3-websocket module the bootstrap
+installs.
 """
 
 import argparse
