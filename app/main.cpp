@@ -30,21 +30,23 @@ void setTextureFilter(const Options& options) {
 
 // --hd auto: the largest frame scale whose frame fits whole on the desktop
 // (full-screen) or in the window --scale N asks for (N*320 x N*240, as much
-// of it as the screen's usable area holds).
+// of it as the screen's usable area holds, said in one line when that is
+// less).
 int32_t autoFrameScale(const Options& options) {
   SDL_DisplayMode mode;
   if (!options.window) {
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
     return largestFrameScaleWithin(mode.w, mode.h);
   }
-  int32_t width = options.scale * kBaseFrameWidth;
-  int32_t height = options.scale * kBaseFrameHeight;
-  SDL_Rect area;
-  if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
-    width = std::min(width, area.w);
-    height = std::min(height, area.h);
+  const WindowSize asked{options.scale * kBaseFrameWidth, options.scale * kBaseFrameHeight};
+  WindowSize area;
+  if (!usableScreenArea(&area) || (asked.width <= area.width && asked.height <= area.height)) {
+    return largestFrameScaleWithin(asked.width, asked.height);
   }
-  return largestFrameScaleWithin(width, height);
+  const int32_t k = largestFrameScaleWithin(std::min(asked.width, area.width),
+                                            std::min(asked.height, area.height));
+  noteSmallerWindow(stderr, asked, area, {kBaseFrameWidth * k, kBaseFrameHeight * k});
+  return k;
 }
 
 int playOnScreen(Options options) {

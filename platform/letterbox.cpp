@@ -29,3 +29,17 @@ int32_t fittingScale(int32_t requested, int32_t frameWidth, int32_t frameHeight,
   const int32_t fits = std::min(availableWidth / frameWidth, availableHeight / frameHeight);
   return std::max(1, std::min(requested, fits));
 }
+
+WindowSize fittingWindow(int32_t requested, int32_t frameWidth, int32_t frameHeight,
+                         int32_t availableWidth, int32_t availableHeight) {
+  if (availableWidth <= 0 || availableHeight <= 0) {
+    return {frameWidth * requested, frameHeight * requested};
+  }
+  const int32_t scale = fittingScale(requested, frameWidth, frameHeight, availableWidth,
+                                     availableHeight);
+  if (frameWidth * scale <= availableWidth && frameHeight * scale <= availableHeight) {
+    return {frameWidth * scale, frameHeight * scale};
+  }
+  const PictureRect fit = letterbox(availableWidth, availableHeight, frameWidth, frameHeight, false);
+  return {fit.width, fit.height};
+}

@@ -23,3 +23,15 @@ PictureRect letterbox(int32_t outputWidth, int32_t outputHeight, int32_t frameWi
 // window fits `available` (at least 1).
 int32_t fittingScale(int32_t requested, int32_t frameWidth, int32_t frameHeight,
                      int32_t availableWidth, int32_t availableHeight);
+
+// The window for `requested` multiples of the frame: fittingScale's, or,
+// where not even one frame fits `available` (a large frame), the largest
+// size of the frame's shape that does. An empty `available` (not known)
+// keeps the requested size.
+struct WindowSize {
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+WindowSize fittingWindow(int32_t requested, int32_t frameWidth, int32_t frameHeight,
+                         int32_t availableWidth, int32_t availableHeight);

@@ -51,6 +51,20 @@ SDL_Rect usableArea(SDL_Window* window) {
 
 }  // namespace
 
+bool usableScreenArea(WindowSize* area) {
+  const SDL_Rect bounds = usableArea(nullptr);
+  if (bounds.w <= 0 || bounds.h <= 0) return false;
+  *area = {bounds.w, bounds.h};
+  return true;
+}
+
+void noteSmallerWindow(std::FILE* out, WindowSize asked, WindowSize area, WindowSize given) {
+  std::fprintf(out,
+               "lumvora: a %dx%d window does not fit the screen's usable %dx%d; "
+               "playing in a %dx%d window\n",
+               asked.width, asked.height, area.width, area.height, given.width, given.height);
+}
+
 bool SdlDisplay::open(int32_t width, int32_t height) {
   close();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -58,17 +72,14 @@ bool SdlDisplay::open(int32_t width, int32_t height) {
   height_ = height;
   const int32_t asked = settings_.windowScale > 0 ? settings_.windowScale : 1;
   const SDL_Rect area = usableArea(nullptr);
-  scale_ = area.w > 0 ? fittingScale(asked, width, height, area.w, area.h) : asked;
-  if (scale_ < asked && !settings_.fullScreen && notice_) {
-    std::fprintf(notice_,
-                 "lumvora: a %dx%d window does not fit the screen's usable %dx%d; "
-                 "playing at --scale %d\n",
-                 width * asked, height * asked, area.w, area.h, scale_);
+  const WindowSize windowed = fittingWindow(asked, width, height, area.w, area.h);
+  if (windowed.width < width * asked && !settings_.fullScreen && notice_) {
+    noteSmallerWindow(notice_, {width * asked, height * asked}, {area.w, area.h}, windowed);
   }
   uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width * scale_, height * scale_, flags);
+                             windowed.width, windowed.height, flags);
   if (window_) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     renderer_ = SDL_CreateRenderer(window_, -1, settings_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
@@ -96,8 +107,8 @@ bool SdlDisplay::open(int32_t width, int32_t height) {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   fullScreen_ = settings_.fullScreen;
-  windowedWidth_ = width * scale_;
-  windowedHeight_ = height * scale_;
+  windowedWidth_ = windowed.width;
+  windowedHeight_ = windowed.height;
   noWindowManager_ = x11LacksWindowManager(window_);
   if (noWindowManager_) placeByHand();
   return true;

@@ -41,6 +41,13 @@ PixelConverter chooseConverter(int32_t forcedDepth, Accepts accepts, int32_t* ch
   return nullptr;
 }
 
+// The usable area of the first screen (without panels and docks) in
+// `area`; false when SDL cannot tell. SDL's video must be running.
+bool usableScreenArea(WindowSize* area);
+// The one line saying that a window of size `asked` did not fit the
+// screen's usable `area` and is `given` instead.
+void noteSmallerWindow(std::FILE* out, WindowSize asked, WindowSize area, WindowSize given);
+
 class SdlDisplay : public Display {
  public:
   // `notice` receives the one line saying that the window was made smaller
@@ -57,8 +64,6 @@ class SdlDisplay : public Display {
   void showStatus(const char* status) override;
 
   int32_t depth() const { return depth_; }
-  // The window scale after fitting it to the screen.
-  int32_t windowScale() const { return scale_; }
   bool fullScreen() const { return fullScreen_; }
   // Where the last frame went on the renderer's output.
   PictureRect pictureRect() const { return picture_; }
@@ -78,7 +83,6 @@ class SdlDisplay : public Display {
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t depth_ = 0;
-  int32_t scale_ = 1;
   int windowedWidth_ = 0;  // the window's size out of full-screen
   int windowedHeight_ = 0;
   bool fullScreen_ = false;

@@ -19,21 +19,12 @@ SDL_AUDIODRIVER=dummy "$lumvora" --1x1 --window --scale 1 >"$work/out.log" 2>&1 
 app_pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvora by Quorvel$' | head -n1)
 [ -n "$wid" ] || fail "no window appeared; output: $(cat "$work/out.log")"
-title() { xdotool getwindowname "$wid"; }
 snap() { xwd -id "$wid" -silent >"$work/$1.xwd" || fail "xwd failed"; }
-key() { xdotool key --window "$wid" "$@"; sleep 0.5; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # The milliseconds of the paused title "... at order O row R, MS ms".
 paused_ms() { title | sed -n 's/.*, \([0-9]*\) ms$/\1/p'; }
 
-# Pause once the title scene plays (the loader comes first).
-for _ in $(seq 60); do
-  key space
-  case $(title) in *"paused in title"*) break ;; esac
-  [ "$(title)" = "Lumvora by Quorvel" ] || key space
-  sleep 1
-done
-case $(title) in *"paused in title"*) ;; *) fail "never paused in the title scene: $(title)" ;; esac
+pause_in_title
 kill -0 "$app_pid" 2>/dev/null || fail "lumvora ended: $(cat "$work/out.log")"
 
 # Paused: the same picture and position a second apart.
@@ -66,13 +57,7 @@ case $(title) in *"paused in phrases at order 6 row 0,"*) ;; *) fail "Right led 
 snap phrases
 "$lumvora" --capture "$work/from6" --from-order 6 --fps 1 >/dev/null 2>&1 ||
   fail "the capture from order 6 failed"
-match=""
-for frame in "$work"/from6/frame-*.png; do
-  if "$check" "$work/phrases.xwd" 0 0 320 240 same "$frame" >/dev/null 2>&1; then
-    match=$frame
-    break
-  fi
-done
+match=$(matching_frame "$work/phrases.xwd" 0 0 320 240 "$work/from6")
 [ -n "$match" ] || fail "the phrases frame after Right is none of the --from-order 6 capture's"
 
 # Tab: the display over the top bar, the picture below untouched.

@@ -2,9 +2,9 @@
 # The whole picture on a screen of a given size, without a window manager:
 # full-screen shows the test pattern whole and centred with black bars (by
 # default at the largest whole multiple, with --no-integer-scale as large as
-# fits), also after two Alt+Enter toggles; a window asked larger than the
-# screen is made to fit, with one line saying so; --hd auto picks the
-# largest frame that fits.
+# fits), also after two Alt+Enter toggles; --hd auto traces the largest
+# frame that fits, says which, and shows it pixel for pixel; a window asked
+# larger than the screen is made to fit, with one line saying so.
 #   screen_fit.sh LUMVORA XWD_CHECK WIDTHxHEIGHT
 set -uo pipefail
 . "$(dirname "$0")/need.sh"
@@ -18,9 +18,11 @@ start_xvfb "$screen"
 sw=${screen%x*}
 sh=${screen#*x}
 
-# launch ARGS...: starts lumvora on the test pattern, sets wid.
-launch() {
-  SDL_AUDIODRIVER=dummy "$lumvora" --1x1 --test-pattern "$@" >"$work/out.log" 2>"$work/err.log" &
+# launch ARGS...: starts lumvora on the test pattern, sets wid; start
+# ARGS... the same on the presentation.
+launch() { start --test-pattern "$@"; }
+start() {
+  SDL_AUDIODRIVER=dummy "$lumvora" --1x1 "$@" >"$work/out.log" 2>"$work/err.log" &
   app_pid=$!
   wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvora by Quorvel$' | head -n1)
   [ -n "$wid" ] || fail "no window appeared for $*; stderr: $(cat "$work/err.log")"
@@ -88,34 +90,63 @@ for kind in integer fit; do
   quit
 done
 
-# A window five times the frame is larger than 1280x1024: at most the
-# largest whole multiple that fits, said in one line.
-launch --window --scale 5
+# --hd auto in full-screen: the frame traced at the largest K that fits and
+# shown pixel for pixel (whole multiples being the full-screen default),
+# centred, black around it. Right, paused in the title scene, shows the
+# phrases scene's first frame as a capture at --hd K from its order has it.
 fits=$((sw / 320 < sh / 240 ? sw / 320 : sh / 240))
-[ "$fits" -gt 5 ] && fits=5
-sized $((320 * fits)) $((240 * fits)) ||
-  fail "--scale 5 opened a ${WIDTH}x${HEIGHT} window on a ${screen} screen"
-[ $((X + WIDTH)) -le "$sw" ] && [ $((Y + HEIGHT)) -le "$sh" ] || fail "the window reaches past the screen"
+# chose K: the line --hd auto printed in the last run names frames at K.
+chose() {
+  grep -qx "lumvora: --hd auto: frames of $((320 * $1))x$((240 * $1)) (K = $1)" "$work/out.log" ||
+    fail "--hd auto on $screen did not choose K = $1: $(cat "$work/out.log")"
+}
+start --hd auto
+pause_in_title
+key Right
+case $(title) in *"paused in phrases at order 6 row 0,"*) ;; *) fail "Right led to '$(title)'" ;; esac
+# shellcheck disable=SC2046  # the rectangle is four arguments
+set -- $(rectangle integer)
+xwd -root -silent >"$work/hd.xwd" || fail "xwd failed"
+"$lumvora" --capture "$work/hd" --hd "$fits" --from-order 6 --to-order 6 --fps 1 >/dev/null 2>&1 ||
+  fail "the capture at --hd $fits failed"
+[ -n "$(matching_frame "$work/hd.xwd" "$@" "$work/hd")" ] ||
+  fail "--hd auto does not show a frame of --hd $fits whole at ${3}x${4}+$1+$2"
+"$check" "$work/hd.xwd" "$@" alone >/dev/null || fail "--hd auto: the bars are not black"
 quit
-lines=$(wc -l <"$work/err.log")
-if [ "$fits" -lt 5 ]; then
-  [ "$lines" = 1 ] && grep -q -- "--scale $fits" "$work/err.log" ||
-    fail "expected one line about the smaller window, got: $(cat "$work/err.log")"
-else
-  [ "$lines" = 0 ] || fail "a window that fits was reported: $(cat "$work/err.log")"
-fi
-# --hd auto: full-screen traces the largest frame that fits whole, shown
-# whole; a window the largest within the --scale it asks for.
-k=$((sw / 320 < sh / 240 ? sw / 320 : sh / 240))
-[ "$k" -gt 9 ] && k=9
+chose "$fits"
 launch --hd auto
 whole_pattern "full-screen at --hd auto" integer
 quit
-grep -qx "lumvora: --hd auto: frames of $((320 * k))x$((240 * k)) (K = $k)" "$work/out.log" ||
-  fail "--hd auto on $screen chose: $(cat "$work/out.log")"
-launch --hd auto --window --scale 2
-sized 640 480 || fail "--hd auto --scale 2 opened a ${WIDTH}x${HEIGHT} window"
-quit
-grep -qx "lumvora: --hd auto: frames of 640x480 (K = 2)" "$work/out.log" ||
-  fail "--hd auto --scale 2 chose: $(cat "$work/out.log")"
-echo "screen_fit: $screen: whole pattern in full-screen (both scalings, also after Alt+Enter twice), window within the screen"
+chose "$fits"
+
+# Windows larger than the screen are made to fit, said in one line: five
+# times the frame (also when --hd auto traces at that size), and one frame
+# of --hd 5 (1600x1200), which fits only below its own size.
+# fitting W H ASKED_W ASKED_H ARGS...: the window opened with ARGS is WxH.
+fitting() {
+  local w=$1 h=$2 asked="${3}x$4"
+  shift 4
+  launch --window "$@"
+  sized "$w" "$h" || fail "$* opened a ${WIDTH}x${HEIGHT} window on a ${screen} screen, not ${w}x$h"
+  [ $((X + WIDTH)) -le "$sw" ] && [ $((Y + HEIGHT)) -le "$sh" ] || fail "$*: the window reaches past the screen"
+  quit
+  local lines
+  lines=$(wc -l <"$work/err.log")
+  if [ "${w}x$h" != "$asked" ]; then
+    [ "$lines" = 1 ] && grep -q "a $asked window .* in a ${w}x$h window" "$work/err.log" ||
+      fail "$*: expected one line about the smaller window, got: $(cat "$work/err.log")"
+  else
+    [ "$lines" = 0 ] || fail "$*: a window that fits was reported: $(cat "$work/err.log")"
+  fi
+}
+scaled=$((fits < 5 ? fits : 5))
+fitting $((320 * scaled)) $((240 * scaled)) 1600 1200 --scale 5
+fitting $((320 * scaled)) $((240 * scaled)) 1600 1200 --hd auto --scale 5
+chose "$scaled"
+fitting 640 480 640 480 --hd auto --scale 2
+chose 2
+# shellcheck disable=SC2046  # the rectangle is four arguments
+set -- $(rectangle fit)
+[ "$3" -gt 1600 ] && set -- 0 0 1600 1200
+fitting "$3" "$4" 1600 1200 --hd 5
+echo "screen_fit: $screen: whole pattern in full-screen (both scalings, also after Alt+Enter twice), --hd auto at K = $fits, windows within the screen"

@@ -4,7 +4,8 @@
 # exported as DISPLAY) and a clean-up on exit that stops the program under
 # test (`app_pid`, set by the script) and the server by pid.
 # The script defines `fail MESSAGE` before calling start_xvfb, and `check`
-# (the path of xwd_check) before calling `shows`.
+# (the path of xwd_check) before calling `shows` or `matching_frame`; the
+# key helpers act on the window `wid`.
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
@@ -38,4 +39,30 @@ shows() {
   done
   "$check" "$work/$name.xwd" "$@"
   return 1
+}
+
+title() { xdotool getwindowname "$wid"; }
+key() { xdotool key --window "$wid" "$@"; sleep 0.5; }
+
+# Pauses once the title scene plays (the loader comes first), or fails.
+pause_in_title() {
+  for _ in $(seq 60); do
+    key space
+    case $(title) in *"paused in title"*) return 0 ;; esac
+    [ "$(title)" = "Lumvora by Quorvel" ] || key space
+    sleep 1
+  done
+  fail "never paused in the title scene: $(title)"
+}
+
+# matching_frame SHOT X Y WIDTH HEIGHT DIR: prints the first frame-*.png of
+# DIR that the region of SHOT shows pixel for pixel (nothing when none).
+matching_frame() {
+  local frame
+  for frame in "$6"/frame-*.png; do
+    if "$check" "$1" "$2" "$3" "$4" "$5" same "$frame" >/dev/null 2>&1; then
+      echo "$frame"
+      return 0
+    fi
+  done
 }

@@ -51,4 +51,25 @@ TEST(Letterbox, WindowScaleFitsTheUsableArea) {
   }
 }
 
+// A large (HD) frame: whole frames while one fits, else the largest size
+// of its shape within the area, never past it.
+TEST(Letterbox, WindowOfALargeFrameStaysWithinTheUsableArea) {
+  struct Case {
+    int32_t requested, frameW, frameH, availW, availH;
+    WindowSize expected;
+  } cases[] = {
+      {5, 320, 240, 1280, 1024, {1280, 960}},
+      {1, 1600, 1200, 1280, 1024, {1280, 960}},   // --hd 5 on a 1280x1024 screen
+      {1, 1920, 1440, 1920, 1080, {1440, 1080}},  // --hd 6 on 1080p: bars at the sides
+      {2, 1280, 960, 1920, 1080, {1280, 960}},
+      {1, 1280, 960, 1280, 960, {1280, 960}},
+      {3, 320, 240, 0, 0, {960, 720}},            // the area not known
+  };
+  for (const auto& c : cases) {
+    const WindowSize w = fittingWindow(c.requested, c.frameW, c.frameH, c.availW, c.availH);
+    EXPECT_EQ(w, c.expected) << c.requested << " of " << c.frameW << "x" << c.frameH << " in "
+                             << c.availW << "x" << c.availH << ": " << w.width << "x" << w.height;
+  }
+}
+
 }  // namespace
