@@ -9,10 +9,14 @@
 // finished first so that the tracer settings they leave are in place.
 //
 // Arguments: scene, 2*2, threads (0: the CPUs this process may run on).
+// `--hd K` before or among the library's options traces every case at
+// frame scale K (the moments are those found at K = 1).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +41,9 @@ const int32_t kSlowestMs[kTracedScenes][2] = {
     {94450, 94250},   {106583, 106583}, {131522, 131522}, {133498, 143698}, {146853, 146853},
 };
 
+// The frame scale of every case, from --hd K (default 1).
+int32_t gScale = 1;
+
 // One pool per thread count, kept for the process.
 WorkerPool& poolOf(int threads) {
   static std::map<int, std::unique_ptr<WorkerPool>> pools;
@@ -57,7 +64,10 @@ void usePool(WorkerPool* pool) {
 
 void BM_SlowestMoment(benchmark::State& state) {
   static const std::vector<SongMoment> timeline = songTimeline();
-  runLoader();
+  if (!runLoader(gScale)) {
+    state.SkipWithError("out of memory for the frame buffers");
+    return;
+  }
   const int i = int(state.range(0));
   const bool twoByTwo = state.range(1) != 0;
   const int threads = threadsOf(state);
@@ -108,10 +118,14 @@ BENCHMARK(BM_SlowestMoment)
     ->Unit(benchmark::kMillisecond);
 
 // The loader from construction to its last frame: script loading, the
-// nineteen textures and the five 640x480 stills, these on a pool of the
-// given thread count (0: all the process may run on).
+// nineteen textures and the five stills (640x480 at frame scale 1), these on
+// a pool of the given thread count (0: all the process may run on).
 void BM_Loader(benchmark::State& state) {
-  allocateFrameBuffers();
+  gBilinearTexels = gScale > 1;
+  if (!allocateFrameBuffers(gScale)) {
+    state.SkipWithError("out of memory for the frame buffers");
+    return;
+  }
   const int threads = state.range(0) > 0 ? int(state.range(0)) : cpusAllowed();
   WorkerPool& pool = poolOf(threads);
   for (auto _ : state) {
@@ -130,6 +144,41 @@ void BM_Loader(benchmark::State& state) {
 }
 BENCHMARK(BM_Loader)->Arg(1)->Arg(4)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// --hd K (or --hd=K), taken out before the benchmark library reads the
+// rest. False with a message for a scale out of range.
+bool takeFrameScale(int* argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    const std::string a = argv[i];
+    std::string value;
+    if (a == "--hd" && i + 1 < *argc) {
+      value = argv[++i];
+    } else if (a.rfind("--hd=", 0) == 0) {
+      value = a.substr(5);
+    } else {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    gScale = std::atoi(value.c_str());
+    if (gScale < 1 || gScale > kMaxFrameScale) {
+      std::fprintf(stderr, "scenes_bench: --hd takes 1..%d, not '%s'\n", kMaxFrameScale,
+                   value.c_str());
+      return false;
+    }
+  }
+  *argc = kept;
+  return true;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!takeFrameScale(&argc, argv)) return 2;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("frame", std::to_string(kBaseFrameWidth * gScale) + "x" +
+                                           std::to_string(kBaseFrameHeight * gScale));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

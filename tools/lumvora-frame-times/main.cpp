@@ -3,7 +3,7 @@
 // the song's clock (as the scenes benchmark plays them), and reports each
 // scene's slowest two seconds: the window the benchmark should time.
 //
-//   lumvora-frame-times [--2x2] [--threads N] [--runs N] [--csv FILE]
+//   lumvora-frame-times [--2x2] [--hd K] [--threads N] [--runs N] [--csv FILE]
 //
 // --runs repeats the whole run and keeps each frame's fastest time, which
 // takes out most of the noise of a shared machine.
@@ -57,6 +57,7 @@ void timeRun(const std::vector<SongMoment>& timeline, std::vector<FrameTime> (&f
 int main(int argc, char** argv) {
   int32_t runs = 1;
   int32_t threads = 0;
+  int32_t frameScale = 1;
   std::string csv;
   CommandLine cli("lumvora-frame-times", "[options]",
                   "Times every frame of the ten traced scenes, each played from the moment the "
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
                   "seconds: where its song moment starts and the mean frame time there.");
   cli.flag("--2x2", "trace on a 2*2 basis", &gRender2x2);
   cli.integer("--threads", "N", kThreadsHelp, 1, kMaxThreads, &threads);
+  cli.integer("--hd", "K", "trace frames K times finer (320K x 240K)", 1, kMaxFrameScale,
+              &frameScale);
   cli.integer("--runs", "N", "repeat the whole run and keep each frame's fastest time", 1, 100,
               &runs);
   cli.text("--csv", "FILE", "also write every frame's time to FILE", &csv);
@@ -75,13 +78,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumvora-frame-times: the embedded song does not load\n");
     return 1;
   }
+  if (!runLoader(frameScale)) {
+    std::fprintf(stderr, "lumvora-frame-times: out of memory for the frame buffers\n");
+    return 1;
+  }
   // Every scene of every run starts from the same state, so the runs
   // repeat the same frames.
   std::vector<FrameTime> frames[kTracedScenes];
   for (int r = 0; r < runs; ++r) timeRun(timeline, frames);
 
-  std::printf("%s, %d threads, fastest of %d runs\n", gRender2x2 ? "2x2" : "1x1",
-              WorkerPool::shared().size(), runs);
+  std::printf("%dx%d, %s, %d threads, fastest of %d runs\n", gFrameWidth, gFrameHeight,
+              gRender2x2 ? "2x2" : "1x1", WorkerPool::shared().size(), runs);
   std::printf("%-12s %7s %9s %8s %8s %10s %10s\n", "scene", "frames", "mean ms", "from s",
               "position", "play ms", "slowest ms");
   for (int i = 0; i < kTracedScenes; ++i) {

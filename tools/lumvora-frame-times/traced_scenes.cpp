@@ -37,26 +37,28 @@ SongMoment tracedSceneStart(const std::vector<SongMoment>& timeline, int i) {
 
 namespace {
 
-// The random generator's state after the loader.
-const RandomState& afterLoader() {
-  static const RandomState state = [] {
-    allocateFrameBuffers();
-    static LoaderScene loader;
-    loader.start(0, 0);
-    while (loader.render(0, 0)) {
-    }
-    loader.finish();
-    return gRandom;
-  }();
-  return state;
-}
+bool gLoaded = false;
+RandomState gAfterLoader;  // the random generator's state after the loader
 
 }  // namespace
 
-void runLoader() { (void)afterLoader(); }
+bool runLoader(int32_t frameScale) {
+  if (gLoaded) return true;
+  gBilinearTexels = frameScale > 1;
+  if (!allocateFrameBuffers(frameScale)) return false;
+  static LoaderScene loader;
+  loader.start(0, 0);
+  while (loader.render(0, 0)) {
+  }
+  loader.finish();
+  gAfterLoader = gRandom;
+  gLoaded = true;
+  return true;
+}
 
 SongMoment startTracedScene(TracedScenes& scenes, const std::vector<SongMoment>& timeline, int i) {
-  gRandom = afterLoader();
+  runLoader(1);
+  gRandom = gAfterLoader;
   for (int k = 0; k < i; ++k) {
     scenes.scene[k]->start(0, 0);
     scenes.scene[k]->finish();

@@ -26,10 +26,13 @@ struct TracedScenes {
 // first block that reaches the end of the one before for the others.
 SongMoment tracedSceneStart(const std::vector<SongMoment>& timeline, int i);
 
-// Runs the loader's sixty steps once: textures and stills.
-void runLoader();
+// Runs the loader's sixty steps once, at frame scale `frameScale` with
+// texels blended above 1 (as the program does by default): textures and
+// stills. Later calls do nothing; false when the frame buffers cannot be
+// allocated at that scale.
+bool runLoader(int32_t frameScale);
 
-// Readies scene i of a fresh set as both the frame timer and the scenes
+// Readies scene i (after the loader, at frame scale 1 unless runLoader ran) of a fresh set as both the frame timer and the scenes
 // benchmark play it: the random generator as the loader left it, the
 // scenes before it started and finished (for the tracer settings they
 // leave), then scene i started at the moment the song reaches it, which is
