@@ -45,8 +45,12 @@ for program in "$@"; do
   check "$program" 2 err "^$name: unknown option '--no-such-option'" --no-such-option
   check "$program" 2 err "^$name: unknown option '-q'" -q
   check "$program" 2 err "^$name: " -
-  # lumvora with no arguments plays; every other program needs some.
-  [ "$name" = lumvora ] || check "$program" 2 err "^usage: $name "
+  # lumvora with no arguments plays and lumvora-frame-times times the
+  # scenes; every other program needs some.
+  case $name in
+    lumvora | lumvora-frame-times) ;;
+    *) check "$program" 2 err "^usage: $name " ;;
+  esac
 done
 [ "$failures" -eq 0 ] && echo "all $# programs follow the convention"
 [ "$failures" -eq 0 ]
