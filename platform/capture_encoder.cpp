@@ -192,8 +192,8 @@ bool EncoderProcess::start(const std::string& program, const std::vector<std::st
   ::fcntl(videoFd_, F_SETFL, O_NONBLOCK);
   ::fcntl(audioFd_, F_SETFL, O_NONBLOCK);
   broken_ = stopped_ = false;
-  audio_.clear();
-  audioHead_ = 0;
+  video_ = Queue();
+  audio_ = Queue();
   if (pid_ < 0) {
     closePipes();
     return false;
@@ -201,29 +201,40 @@ bool EncoderProcess::start(const std::string& program, const std::vector<std::st
   return true;
 }
 
-bool EncoderProcess::pump(const uint8_t* video, size_t videoBytes, size_t audioLeft) {
+void EncoderProcess::Queue::push(const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  bytes.insert(bytes.end(), p, p + n);
+}
+
+bool EncoderProcess::Queue::writeTo(int fd) {
+  if (size() == 0) return true;
+  const uint8_t* from = bytes.data() + head;
+  size_t left = size();
+  const bool ok = writeSome(fd, &from, &left);
+  head = bytes.size() - left;
+  // Written bytes are let go of now and then, not on every write.
+  if (head == bytes.size() || head > (size_t{1} << 20)) {
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(head));
+    head = 0;
+  }
+  return ok;
+}
+
+bool EncoderProcess::pump(size_t videoLeft, size_t audioLeft, bool either) {
   while (!broken_ && !stopped_) {
-    size_t queued = audio_.size() - audioHead_;
-    if (videoBytes > 0 && !writeSome(videoFd_, &video, &videoBytes)) broken_ = true;
-    if (queued > 0) {
-      const uint8_t* from = audio_.data() + audioHead_;
-      if (!writeSome(audioFd_, &from, &queued)) broken_ = true;
-      audioHead_ = audio_.size() - queued;
-    }
-    if (audioHead_ == audio_.size() || audioHead_ > (size_t{1} << 20)) {
-      audio_.erase(audio_.begin(), audio_.begin() + static_cast<ptrdiff_t>(audioHead_));
-      audioHead_ = 0;
-    }
+    if (videoFd_ >= 0 && !video_.writeTo(videoFd_)) broken_ = true;
+    if (audioFd_ >= 0 && !audio_.writeTo(audioFd_)) broken_ = true;
     if (broken_) break;
-    if (videoBytes == 0 && queued <= audioLeft) return true;
+    const bool videoDone = video_.size() <= videoLeft, audioDone = audio_.size() <= audioLeft;
+    if (either ? videoDone || audioDone : videoDone && audioDone) return true;
     if (stop_) {
       stopped_ = true;
       break;
     }
     pollfd fds[2];
     nfds_t count = 0;
-    if (videoBytes > 0) fds[count++] = {videoFd_, POLLOUT, 0};
-    if (queued > 0) fds[count++] = {audioFd_, POLLOUT, 0};
+    if (videoFd_ >= 0 && video_.size() > 0) fds[count++] = {videoFd_, POLLOUT, 0};
+    if (audioFd_ >= 0 && audio_.size() > 0) fds[count++] = {audioFd_, POLLOUT, 0};
     // A signal interrupts the wait (EINTR) on the thread that took it;
     // the timeout covers a signal taken by another thread.
     ::poll(fds, count, kPollMs);
@@ -232,22 +243,26 @@ bool EncoderProcess::pump(const uint8_t* video, size_t videoBytes, size_t audioL
 }
 
 bool EncoderProcess::writeVideo(const void* data, size_t bytes) {
-  if (videoFd_ < 0) return false;
-  return pump(static_cast<const uint8_t*>(data), bytes, kAudioQueueBytes);
+  if (videoFd_ < 0 || broken_ || stopped_) return false;
+  video_.push(data, bytes);
+  return pump(videoQueueBytes_, kAudioQueueBytes);
 }
 
 bool EncoderProcess::writeAudio(const void* data, size_t bytes) {
   if (audioFd_ < 0 || broken_ || stopped_) return false;
-  const auto* p = static_cast<const uint8_t*>(data);
-  audio_.insert(audio_.end(), p, p + bytes);
-  return pump(nullptr, 0, kAudioQueueBytes);
+  audio_.push(data, bytes);
+  return pump(videoQueueBytes_, kAudioQueueBytes);
 }
 
 int EncoderProcess::finish() {
   if (pid_ < 0) return -1;
-  // The end of the video first: the encoder then reads the audio to its end.
-  closeFd(&videoFd_);
-  if (audioFd_ >= 0) pump(nullptr, 0, 0);
+  // Each stream ends as soon as it is written out: the encoder may want
+  // either to its end before it takes the rest of the other.
+  for (;;) {
+    if (video_.size() == 0) closeFd(&videoFd_);
+    if (audio_.size() == 0) closeFd(&audioFd_);
+    if ((videoFd_ < 0 && audioFd_ < 0) || !pump(0, 0, true)) break;
+  }
   closePipes();
   const int status = waitHelper(pid_, stop_, -1, kGraceMs);
   pid_ = -1;

@@ -6,9 +6,12 @@
 // The encoder reads raw video on its fd 0 and raw audio on its fd 3. The
 // two are written so that neither can block the other: the pipes are
 // non-blocking, audio waits in a queue while the encoder still wants video
-// (it holds back frames, at a low frame rate many seconds of sound), and
-// every wait polls both pipes and looks at the stop flag, so a stalled
-// encoder never hangs the program.
+// (it holds back frames, at a low frame rate many seconds of sound), video
+// waits in a queue of its own while the encoder wants sound first (its
+// audio encoder's delay and packets run ahead of the frame being written,
+// more than a pipe holds of a large frame), and every wait polls both
+// pipes and looks at the stop flag, so a stalled encoder never hangs the
+// program.
 #pragma once
 
 #include <sys/types.h>
@@ -52,6 +55,9 @@ class EncoderProcess {
   // minutes at 44 kHz).
   static constexpr size_t kAudioQueueBytes = size_t{32} << 20;
 
+  // The video held back by default: a few frames of 320x240.
+  static constexpr size_t kVideoQueueBytes = size_t{4} << 20;
+
   // `stop` (set from a signal handler) abandons any write or wait.
   explicit EncoderProcess(const volatile std::sig_atomic_t& stop) : stop_(stop) {}
   EncoderProcess(const EncoderProcess&) = delete;
@@ -61,10 +67,13 @@ class EncoderProcess {
   // Starts `program` with `args`; `directoryFd` becomes its kDirectoryFd.
   bool start(const std::string& program, const std::vector<std::string>& args, int directoryFd,
              std::string* error);
+  // The most video that writeVideo leaves queued when it returns; the
+  // capture goes on meanwhile, and with it the sound the encoder wants.
+  void setVideoQueueBytes(size_t bytes) { videoQueueBytes_ = bytes; }
   // Each false once the encoder stopped taking data or a stop was asked for.
   bool writeVideo(const void* data, size_t bytes);
   bool writeAudio(const void* data, size_t bytes);
-  // Hands over the queued audio, closes both pipes and waits for the
+  // Hands over the queued video and audio, closes both pipes and waits for the
   // encoder to exit. The wait status; -1 when none was running or the
   // stop flag ended the wait (the encoder is then gone too).
   int finish();
@@ -75,17 +84,27 @@ class EncoderProcess {
   bool stopped() const { return stopped_; }
 
  private:
-  // Writes `video` and the queued audio until at most `audioLeft` bytes
-  // of audio are left queued.
-  bool pump(const uint8_t* video, size_t videoBytes, size_t audioLeft);
+  // Bytes waiting for a pipe, from head on.
+  struct Queue {
+    std::vector<uint8_t> bytes;
+    size_t head = 0;
+    size_t size() const { return bytes.size() - head; }
+    void push(const void* data, size_t n);
+    // One non-blocking write to `fd`; false when the reader is gone.
+    bool writeTo(int fd);
+  };
+  // Writes the queued video and audio until at most `videoLeft` and
+  // `audioLeft` bytes are left queued (or, with `either`, one of them).
+  bool pump(size_t videoLeft, size_t audioLeft, bool either = false);
   void closePipes();
 
   const volatile std::sig_atomic_t& stop_;
   pid_t pid_ = -1;
   int videoFd_ = -1;
   int audioFd_ = -1;
-  std::vector<uint8_t> audio_;  // queued audio from audioHead_ on
-  size_t audioHead_ = 0;
+  Queue video_;
+  Queue audio_;
+  size_t videoQueueBytes_ = kVideoQueueBytes;
   bool broken_ = false;
   bool stopped_ = false;
 };

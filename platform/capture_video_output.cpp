@@ -29,6 +29,9 @@ std::string VideoFileOutput::findOnPath(const char* name) {
 
 namespace {
 
+// A bound on the frames held for an encoder that wants sound first.
+constexpr size_t kMostQueuedVideoBytes = size_t{512} << 20;
+
 const char* const kH264Presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
                                     "medium",    "slow",      "slower",   "veryslow"};
 // libvpx's deadline and the speed that goes with it.
@@ -183,6 +186,14 @@ bool VideoFileOutput::begin(std::string* error) {
     staged_.discard();
     return false;
   }
+  // The encoder may want a quarter of a second of sound past the frame it
+  // reads (its audio encoder's delay and packets; FLAC's blocks are long):
+  // room for that many frames, so that the capture makes the sound meanwhile.
+  const size_t frameBytes = static_cast<size_t>(format_.width) * format_.height * 4;
+  const size_t frames = std::max<size_t>(2, static_cast<size_t>(format_.fps + 3) / 4);
+  encoder_.setVideoQueueBytes(
+      std::max({EncoderProcess::kVideoQueueBytes, 2 * frameBytes,
+                std::min(frames * frameBytes, kMostQueuedVideoBytes)}));
   return true;
 }
 

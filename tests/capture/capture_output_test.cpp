@@ -553,6 +553,25 @@ TEST_F(FakeEncoder, AudioWaitsWhileTheEncoderWantsVideo) {
   EXPECT_EQ(fs::file_size(out / "clip.mp4"), 24u * 320 * 240 * 4);
 }
 
+// Encoders that want sound ahead of the frames: ten frames' worth before
+// the first frame (an audio encoder's delay and packets), or all of it
+// before any video. Frames wait meanwhile, more than the pipe holds, and
+// each stream ends once it is written out; neither case may hang.
+TEST_F(FakeEncoder, VideoWaitsWhileTheEncoderWantsSound) {
+  const std::string ahead = std::to_string(10 * 735 * 4);
+  for (const std::string& reads :
+       {"head -c " + ahead + " <&3 >/dev/null; cat <&3 >/dev/null & cat >\"$out\"; wait",
+        std::string("cat <&3 >/dev/null; cat >\"$out\"")}) {
+    tool("ffmpeg", kOutput + reads);
+    tool("ffprobe", "echo video");
+    const StopAfter watchdog(20000);  // a capture that hangs is ended here, and fails
+    std::string error;
+    ASSERT_TRUE(capture(12, &error)) << error << " with " << reads;
+    EXPECT_EQ(fs::file_size(out / "clip.mp4"), 12u * 320 * 240 * 4) << reads;
+    fs::remove(out / "clip.mp4");
+  }
+}
+
 // A stop while an encoder takes nothing and ignores SIGTERM: the capture
 // gives up, the encoder and its children are killed within the grace time.
 TEST_F(FakeEncoder, AStalledEncoderIsKilledOnStop) {

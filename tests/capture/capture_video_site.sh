@@ -50,6 +50,15 @@ decode "$work/fine.mp4" 70
   fail "frame 70 of the 1080p capture traced at 1600x1200 does not match the PNG frame"
 rm "$work/fine.mp4"
 
+# At 60 fps the encoder wants sound ahead of the frame it reads, more than
+# a pipe holds of large frames or with FLAC's long blocks: still written.
+for args in "fine60.mp4 --hd 4" "lossless60.mkv --lossless"; do
+  set -- $args
+  timeout 120 "$lumvora" --test-pattern --capture "$work/$1" "${@:2}" --fps 60 --duration 1 \
+    2>"$work/log" || fail "$args at 60 fps: $(cat "$work/log")"
+  rm "$work/$1"
+done
+
 # Lossless: the .mkv's frames are the PNG frames' pixels, enlarged.
 "$lumvora" --test-pattern --capture "$work/lossless.mkv" --lossless --duration 10 --fps $fps \
   2>"$work/log" || fail "lossless: $(cat "$work/log")"
