@@ -17,8 +17,11 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb() {
-  # Xvfb writes the free display number it chose to fd 9.
-  Xvfb -displayfd 9 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+  # Xvfb writes the free display number it chose to fd 9. -noreset: by
+  # default the server resets whenever its last client leaves, and a client
+  # connecting during a reset (the program under test, while the script's
+  # xwininfo polls come and go) is refused now and then.
+  Xvfb -displayfd 9 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
