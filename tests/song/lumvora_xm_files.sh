@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
 # lumvora-xm and its files: inputs that are no module file are refused at
 # once; render never writes onto its input, through a planted link or into
-# an existing OUT before it is complete, and a write failure or a stop
-# signal leaves the directory exactly as it was.
+# an existing OUT before it is complete, and a write failure (a file size
+# limit, a full disk) or a stop signal leaves the directory exactly as it
+# was.
 #   lumvora_xm_files.sh LUMVORA_XM LUMVORA_SONGGEN
 set -uo pipefail
+# In a private mount namespace where one can be made, for the full disk.
+if [ -z "${LUMVORA_IN_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
+  as=()
+  [ "$(id -u)" = 0 ] || as=(--map-root-user)
+  if unshare "${as[@]}" --mount true 2>/dev/null; then
+    LUMVORA_IN_NAMESPACE=1 exec unshare "${as[@]}" --mount "$0" "$@"
+  fi
+fi
 xm=$(readlink -f "$1")
 songgen=$(readlink -f "$2")
 work=$(mktemp -d)
 pid=""
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; umount "$work/full" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "lumvora_xm_files: $*" >&2; exit 1; }
 dir=$work/dir
 mkdir "$dir"
@@ -47,6 +56,21 @@ expect 1 "^lumvora-xm: the directory 'nowhere' does not exist$" render song.xm n
 # A write that fails part-way (the file size limit stands in for a full
 # disk): the older OUT is kept and nothing staged is left.
 (ulimit -f 64 && expect 1 "^lumvora-xm: cannot write 'old.wav': File too large$" render song.xm old.wav) || exit 1
+
+# A full disk (a 1 MiB tmpfs): the same, with the system's reason.
+mkdir "$work/full"
+if [ -n "${LUMVORA_IN_NAMESPACE:-}" ] && { mount --make-rprivate / 2>/dev/null; mount -t tmpfs -o size=1m tmpfs "$work/full" 2>/dev/null; }; then
+  echo "an older render" >"$work/full/old.wav"
+  full_before=$(ls -lA --time-style=+%s.%N "$work/full")
+  timeout 10 "$xm" render song.xm "$work/full/old.wav" >/dev/null 2>"$work/err"
+  rc=$?
+  [ "$rc" = 1 ] || fail "full disk: exit code $rc, not 1 ($(cat "$work/err"))"
+  [ "$(cat "$work/err")" = "lumvora-xm: cannot write '$work/full/old.wav': No space left on device" ] ||
+    fail "full disk: said '$(cat "$work/err")'"
+  [ "$(ls -lA --time-style=+%s.%N "$work/full")" = "$full_before" ] || fail "full disk: left $(ls -A "$work/full")"
+else
+  echo "lumvora_xm_files: no tmpfs could be mounted here; the full disk case is left out"
+fi
 
 # Stop signals mid-render: the program is held still while the signal is
 # sent, so the render is certainly under way when it arrives.
