@@ -17,7 +17,7 @@ start_xvfb
 
 SDL_AUDIODRIVER=dummy "$lumvora" --1x1 --window --scale 1 >"$work/out.log" 2>&1 &
 app_pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvora by Quorvel$' | head -n1)
+wid=$(window_named 'Lumvora by Quorvel')
 [ -n "$wid" ] || fail "no window appeared; output: $(cat "$work/out.log")"
 snap() { xwd -id "$wid" -silent >"$work/$1.xwd" || fail "xwd failed"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }

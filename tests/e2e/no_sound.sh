@@ -15,7 +15,7 @@ start_xvfb
 SDL_AUDIODRIVER=alsa AUDIODEV=hw:99 "$lumvora" --1x1 --window --test-pattern \
   >"$work/out.log" 2>"$work/err.log" &
 app_pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvora by Quorvel$' | head -n1)
+wid=$(window_named 'Lumvora by Quorvel')
 [ -n "$wid" ] || fail "no window appeared; stderr: $(cat "$work/err.log")"
 # The sound output opens once the loader's frames are done.
 for _ in $(seq 100); do [ -s "$work/err.log" ] && break; sleep 0.1; done

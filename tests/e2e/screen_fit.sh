@@ -24,7 +24,7 @@ launch() { start --test-pattern "$@"; }
 start() {
   SDL_AUDIODRIVER=dummy "$lumvora" --1x1 "$@" >"$work/out.log" 2>"$work/err.log" &
   app_pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvora by Quorvel$' | head -n1)
+  wid=$(window_named 'Lumvora by Quorvel')
   [ -n "$wid" ] || fail "no window appeared for $*; stderr: $(cat "$work/err.log")"
 }
 

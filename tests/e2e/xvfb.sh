@@ -29,6 +29,20 @@ start_xvfb() {
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }
 
+# window_named NAME: the id of the visible window NAME, waiting up to 20 s
+# for it. xdotool's own --sync wait gives up with an X error when a window it
+# has listed is destroyed before it looks at it (the program's short-lived
+# windows while it starts), so each failed search is simply tried again.
+window_named() {
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 # shows NAME XWD_CHECK_ARGS...: takes screenshots until xwd_check accepts
 # one of the whole screen; on a loaded machine the first frames may take a
 # while to arrive.
