@@ -253,6 +253,8 @@ void OutputStream::mixBlock() {
                     uint64_t(uint32_t(m.timeMs)) << 32;
   positionTable_[fillIndex_].store(record, std::memory_order_relaxed);
   m.samplesLeftInTick = left;
+  if (gain_ != 1.0f)
+    for (int32_t i = 0; i < 2 * blockLength; ++i) area[i] *= gain_;
   floatToPcm16(ring_.get() + size_t(fillIndex_) * blockLength * 2, area, blockLength);
   fillIndex_ = fillIndex_ + 1 == settings_.blockCount ? 0 : fillIndex_ + 1;
 }

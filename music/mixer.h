@@ -68,6 +68,8 @@ class OutputStream {
   // Frame within the last rendered block at which the song first entered a
   // row it had already played; -1 when it did not happen in that block.
   int32_t passEndFrame() const { return passEndFrame_; }
+  // Scales the mix before it is converted to 16 bits (1: unchanged).
+  void setGain(float gain) { gain_ = gain; }
 
  private:
   OutputSettings settings_;
@@ -81,4 +83,5 @@ class OutputStream {
   std::atomic<int32_t> queryIndex_{0};
   Module* currentModule_ = nullptr;
   int32_t passEndFrame_ = -1;
+  float gain_ = 1.0f;
 };

@@ -21,6 +21,10 @@ struct Pattern {
   std::unique_ptr<PatternCell[]> cells;  // rows x channelCount, row-major
 };
 
+// Names as stored, padded with zeros (one more byte ends them).
+constexpr int32_t kNameBytes = 22;
+constexpr int32_t kTitleBytes = 20;
+
 struct Sample {
   int16_t* data = nullptr;  // length + 8 frames; null when length is 0
   uint32_t length = 0;
@@ -32,6 +36,7 @@ struct Sample {
   uint8_t bits = 0;
   uint8_t loopMode = 0;  // 1 none, 2 forward, 4 ping-pong
   int8_t relativeNote = 0;
+  char name[kNameBytes + 1] = {};
   std::unique_ptr<int16_t[]> frames;  // owns data
 };
 
@@ -47,6 +52,7 @@ constexpr int32_t kMaxSamples = 16;
 constexpr int32_t kEnvelopePoints = 12;
 
 struct Instrument {
+  char name[kNameBytes + 1] = {};
   int32_t sampleCount = 0;
   Sample* samples[kMaxSamples] = {};
   uint8_t keymap[96] = {};
@@ -84,6 +90,8 @@ constexpr int32_t kOrderTableSize = 256;
 constexpr int32_t kVisitedRowSlots = kOrderTableSize * 256;
 
 struct Module {
+  char title[kTitleBytes + 1] = {};
+  char tracker[kTitleBytes + 1] = {};  // the program that saved the module
   std::unique_ptr<Pattern[]> patterns;
   std::unique_ptr<Instrument[]> instruments;
   int32_t samplesLeftInTick = 0;

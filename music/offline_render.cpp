@@ -2,12 +2,18 @@
 
 #include "music/replay.h"
 
-void OfflineRenderer::start(Module* module, int32_t rate) {
+void OfflineRenderer::start(Module* module, int32_t rate, int32_t order, float gain) {
   module_ = module;
   stream_.configure(rate);
   resetSong(*module, stream_.voices(), rate);
+  startAtOrder(*module, order);
+  stream_.setGain(gain);
   stream_.start(module);
   lastBlock_ = 0;
+}
+
+void OfflineRenderer::beginNextPass() {
+  if (module_) ::beginNextPass(*module_);
 }
 
 const int16_t* OfflineRenderer::renderBlock() {

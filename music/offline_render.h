@@ -10,8 +10,11 @@
 class OfflineRenderer {
  public:
   // Resets the song of `module` (owned by the caller, which keeps it alive)
-  // for rendering at `rate` frames per second (rate > 0).
-  void start(Module* module, int32_t rate);
+  // for rendering at `rate` frames per second (rate > 0), from `order`
+  // (see startAtOrder), with the mix scaled by `gain`.
+  void start(Module* module, int32_t rate, int32_t order = 0, float gain = 1.0f);
+  // After a pass has ended: counts the next one from the row playing now.
+  void beginNextPass();
   // Renders the next block; returns its frames (valid until the next call).
   const int16_t* renderBlock();
   // Frames of each block.

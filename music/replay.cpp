@@ -43,12 +43,15 @@ void forgetLoopedRows(Module& module, int32_t fromRow, int32_t toRow) {
     module.visitedRows.reset(size_t(visitedSlot(module.order, r)));
 }
 
+// A release cuts only an instrument without a volume envelope; one whose
+// envelope has come to rest at its last point fades out as any other.
 void runEnvelopes(Channel& c, const Instrument& instrument, bool cutWithoutEnvelope) {
-  if ((instrument.volumeType & 1) && !c.volumeEnvelopeState.stopped) {
+  bool envelope = instrument.volumeType & 1;
+  if (envelope && !c.volumeEnvelopeState.stopped) {
     advanceEnvelope(c, c.volumeEnvelopeState, instrument.volumeType, instrument.volumePointCount,
                     instrument.volumeEnvelope, instrument.volumeLoopEnd, instrument.volumeLoopStart,
                     instrument.volumeSustain, kFlagVolume);
-  } else if (cutWithoutEnvelope && c.keyOff) {
+  } else if (!envelope && cutWithoutEnvelope && c.keyOff) {
     c.volumeEnvelopeState.value = 0;
   }
   if ((instrument.panningType & 1) && !c.panningEnvelopeState.stopped) {
@@ -449,6 +452,21 @@ void resetSong(Module& module, Voice* voices, int32_t outputRate) {
     module.channels[i].index = i;
   }
   module.visitedRows.reset();
+  module.passComplete = false;
+}
+
+void startAtOrder(Module& module, int32_t order) {
+  if (order <= 0 || order >= module.songLength) return;
+  module.nextOrder = order;
+  module.nextRow = 0;
+  // Coming back to an order before the start is the end of the song.
+  for (int32_t o = 0; o < order; ++o)
+    for (int32_t r = 0; r < 256; ++r) module.visitedRows.set(size_t(visitedSlot(o, r)));
+}
+
+void beginNextPass(Module& module) {
+  module.visitedRows.reset();
+  module.visitedRows.set(size_t(visitedSlot(module.order, module.row)));
   module.passComplete = false;
 }
 

@@ -23,6 +23,12 @@ int32_t startTempo(const Module& module);
 // Puts the song at order 0, row 0 with the header's speed and tempo, clears
 // the channels and links channel i to voices[i]; forgets the rows visited.
 void resetSong(Module& module, Voice* voices, int32_t outputRate);
+// After resetSong: the song starts at `order` (0 < order < songLength,
+// otherwise nothing changes), and a pass ends when it comes back to an
+// earlier order.
+void startAtOrder(Module& module, int32_t order);
+// After a pass has ended: the next one starts at the row playing now.
+void beginNextPass(Module& module);
 // The cell of `channel` in `row` of the pattern at `order`; an empty cell
 // for rows the pattern does not have.
 const PatternCell& patternCell(const Module& module, int32_t order, int32_t row, int32_t channel);

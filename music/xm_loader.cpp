@@ -242,7 +242,8 @@ void readSampleHeader(Sample& sample, XmReader& in) {
   }
   sample.panning = in.u8();
   sample.relativeNote = int8_t(in.u8());
-  in.skip(23);  // reserved byte and name
+  in.skip(1);  // reserved
+  in.read(sample.name, kNameBytes);
 }
 
 // The sample's bytes, from the hook or the file, as 16-bit frames.
@@ -289,7 +290,8 @@ bool readInstrument(Module& module, XmReader& in, int32_t index) {
   int64_t start = in.tell();
   uint32_t size = in.u32();
   int64_t end = start + size;
-  in.skip(23);  // name and type
+  in.read(instrument.name, kNameBytes);
+  in.skip(1);  // type
   uint16_t count = in.u16();
   std::string name = "instrument " + str(index + 1);
   if (!in.ok()) return false;
@@ -321,6 +323,10 @@ bool load(Module& module, XmReader& in) {
   in.read(magic, kMagicLength);
   if (!in.ok() || std::memcmp(magic, kMagic, kMagicLength) != 0)
     return in.fail("not an XM module (it does not start with \"Extended Module: \")");
+  // The names are for the tools that show them; the player never reads them.
+  in.read(module.title, kTitleBytes);
+  in.skip(1);  // 0x1A
+  in.read(module.tracker, kTitleBytes);
   module.tickHandler = processTick;
   module.defaultGlobalVolume = 64;
 

@@ -228,7 +228,7 @@ bool CommandLine::parse(int argc, const char* const* argv) {
     if (c == -1) break;
     const char* current = argv[optind - 1];
     if (c == 1) {
-      if (std::strcmp(optarg, "-") == 0) {
+      if (std::strcmp(optarg, "-") == 0 && !acceptDash) {
         exitStatus_ = fail("'-' is not a name (write ./- for a file)");
         return false;
       }

@@ -64,6 +64,8 @@ class CommandLine {
 
   FILE* out = stdout;
   FILE* err = stderr;
+  // A lone "-" is an operand (standard input or output) instead of an error.
+  bool acceptDash = false;
 
  private:
   struct Option {

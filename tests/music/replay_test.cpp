@@ -171,15 +171,18 @@ TEST(ReplayTest, NoteCutSilencesOnItsTickAndEC0DoesNothing) {
 }
 
 TEST(ReplayTest, KeyOffWithoutEnvelopeFallsSilentAtOnce) {
-  XmSong song = basicSong(3, {4}, {0});
+  XmSong song = basicSong(4, {4}, {0});
   XmInstrument withEnvelope = song.instruments[0];
   withEnvelope.volumeEnvelope.points = {{0, 64}, {100, 0}};
   withEnvelope.volumeEnvelope.type = 1;
   song.instruments.push_back(withEnvelope);
-  for (int ch = 0; ch < 3; ++ch) at(song.patterns[0], 3, 0, ch) = cell(49, ch == 2 ? 2 : 1);
-  at(song.patterns[0], 3, 1, 0) = cell(97);                 // key off note
-  at(song.patterns[0], 3, 1, 1) = cell(0, 0, 0, 0x14, 0x00);  // K00
-  at(song.patterns[0], 3, 1, 2) = cell(97);
+  withEnvelope.volumeEnvelope.points = {{0, 64}, {1, 48}};  // at rest on its last point by row 1
+  song.instruments.push_back(withEnvelope);
+  for (int ch = 0; ch < 4; ++ch) at(song.patterns[0], 4, 0, ch) = cell(49, ch < 2 ? 1 : ch);
+  at(song.patterns[0], 4, 1, 0) = cell(97);                 // key off note
+  at(song.patterns[0], 4, 1, 1) = cell(0, 0, 0, 0x14, 0x00);  // K00
+  at(song.patterns[0], 4, 1, 2) = cell(97);
+  at(song.patterns[0], 4, 1, 3) = cell(97);
   SongHarness h(song);
   ASSERT_TRUE(h.module);
   h.ticksOfRow();
@@ -189,8 +192,10 @@ TEST(ReplayTest, KeyOffWithoutEnvelopeFallsSilentAtOnce) {
     EXPECT_EQ(h.channel(ch).keyOff, 1) << ch;
     EXPECT_EQ(h.voice(ch).volume, 0) << ch;
   }
-  EXPECT_EQ(h.channel(2).keyOff, 1);
-  EXPECT_GT(h.voice(2).volume, 0) << "the envelope goes on after key off";
+  for (int ch = 2; ch < 4; ++ch) {
+    EXPECT_EQ(h.channel(ch).keyOff, 1) << ch;
+    EXPECT_GT(h.voice(ch).volume, 0) << "channel " << ch << ": the envelope goes on after key off";
+  }
 }
 
 // Kxx releases on tick xx of its row (never when xx is not below the

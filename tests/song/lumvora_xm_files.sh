@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # lumvora-xm and its files: inputs that are no module file are refused at
 # once; render never writes onto its input, through a planted link or into
-# an existing OUT before it is complete, and a write failure (a file size
-# limit, a full disk) or a stop signal leaves the directory exactly as it
-# was.
+# an existing OUT (only with --force, and only once it is complete), and a
+# write failure (a file size limit, a full disk) or a stop signal leaves the
+# directory exactly as it was.
 #   lumvora_xm_files.sh LUMVORA_XM LUMVORA_SONGGEN
 set -uo pipefail
 # In a private mount namespace where one can be made, for the full disk.
@@ -53,16 +53,17 @@ expect 1 "^lumvora-xm: 'song.xm' is the module itself" render song.xm song.xm
 expect 1 "^lumvora-xm: '../dir/song.xm' is the module itself" render song.xm ../dir/song.xm
 expect 1 "^lumvora-xm: 'folder' is a directory" render song.xm folder
 expect 1 "^lumvora-xm: the directory 'nowhere' does not exist$" render song.xm nowhere/out.wav
+expect 1 "^lumvora-xm: 'old.wav' exists; --force replaces it$" render song.xm old.wav
 # A write that fails part-way (the file size limit stands in for a full
 # disk): the older OUT is kept and nothing staged is left.
-(ulimit -f 64 && expect 1 "^lumvora-xm: cannot write 'old.wav': File too large$" render song.xm old.wav) || exit 1
+(ulimit -f 64 && expect 1 "^lumvora-xm: cannot write 'old.wav': File too large$" render song.xm old.wav --force) || exit 1
 
 # A full disk (a 1 MiB tmpfs): the same, with the system's reason.
 mkdir "$work/full"
 if [ -n "${LUMVORA_IN_NAMESPACE:-}" ] && { mount --make-rprivate / 2>/dev/null; mount -t tmpfs -o size=1m tmpfs "$work/full" 2>/dev/null; }; then
   echo "an older render" >"$work/full/old.wav"
   full_before=$(ls -lA --time-style=+%s.%N "$work/full")
-  timeout 10 "$xm" render song.xm "$work/full/old.wav" >/dev/null 2>"$work/err"
+  timeout 10 "$xm" render song.xm "$work/full/old.wav" --force >/dev/null 2>"$work/err"
   rc=$?
   [ "$rc" = 1 ] || fail "full disk: exit code $rc, not 1 ($(cat "$work/err"))"
   [ "$(cat "$work/err")" = "lumvora-xm: cannot write '$work/full/old.wav': No space left on device" ] ||
@@ -75,7 +76,7 @@ fi
 # Stop signals mid-render: the program is held still while the signal is
 # sent, so the render is certainly under way when it arrives.
 for sig in INT TERM HUP; do
-  (ulimit -f 262144 && exec "$xm" render song.xm old.wav --seconds 3600 --rate 8000) 2>"$work/err" >/dev/null &
+  (ulimit -f 262144 && exec "$xm" render song.xm old.wav --force --seconds 3600 --rate 8000) 2>"$work/err" >/dev/null &
   pid=$!
   for _ in $(seq 50000); do
     staged=(.old.wav.partial-*)
@@ -98,11 +99,11 @@ for sig in INT TERM HUP; do
   [ "$(listing)" = "$before" ] || fail "SIG$sig: changed the directory: $(ls -A)"
 done
 
-# A finished render replaces OUT whole, and a link planted at OUT is
-# replaced, not written through.
+# With --force a finished render replaces OUT whole, and a link planted
+# at OUT is replaced, not written through.
 ln -s "$work/victim" link.wav
-"$xm" render song.xm link.wav --seconds 1 >/dev/null 2>"$work/err" || fail "render: $(cat "$work/err")"
-"$xm" render song.xm old.wav --seconds 1 >/dev/null 2>"$work/err" || fail "render: $(cat "$work/err")"
+"$xm" render song.xm link.wav --force --seconds 1 >/dev/null 2>"$work/err" || fail "render: $(cat "$work/err")"
+"$xm" render song.xm old.wav --force --seconds 1 >/dev/null 2>"$work/err" || fail "render: $(cat "$work/err")"
 [ "$(cat "$work/victim")" = precious ] || fail "the planted link was written through"
 for f in link.wav old.wav; do
   [ -f "$f" ] && [ ! -L "$f" ] || fail "$f is not a file of its own"

@@ -21,6 +21,14 @@ struct Case {
   double maxLengthDifference;  // seconds; negative: lengths not compared
   double minCorrelation;
   double minOnsetsMatched;  // share of our onsets; negative: not required
+  // Steps of `segment` seconds (0: none): the largest level difference of a
+  // step (dB, against the loudest) and of its pitch (cents); negative: not
+  // compared.
+  double segment = 0;
+  double maxStepDb = -1;
+  double maxStepCents = -1;
+  bool silentEnd = false;   // the last half second is digital silence in all
+  bool fewerClicks = false;  // our steps above 8000 no more than theirs
 };
 
 // Test logs name a case by its module and player instead of its bytes.
@@ -42,12 +50,32 @@ const Case kCases[] = {
     {"jumps", "openmpt123", -1, 0.97, 0.98},    {"jumps", "xmp", 0.02, 0.97, 0.98},
     {"retrig", "openmpt123", 0.02, 0.95, 0.95}, {"retrig", "xmp", 0.02, 0.95, 0.95},
     {"song", "openmpt123", 0.15, 0.95, -1},     {"song", "xmp", 0.05, 0.95, -1},
+    // Volumes 1..64: every step within 0.5 dB of the references' level.
+    {"ladder", "openmpt123", 0.02, 0.99, -1, 0.24, 0.5},
+    {"ladder", "xmp", 0.02, 0.99, -1, 0.24, 0.5},
+    // Fades in and slides to zero, then silence.
+    {"fades", "openmpt123", 0.02, 0.99, -1, 0, -1, -1, true},
+    {"fades", "xmp", 0.02, 0.99, -1, 0, -1, -1, true},
+    {"notes", "openmpt123", 0.02, 0.99, 0.95, 0, -1, -1, false, true},
+    {"notes", "xmp", 0.02, 0.99, 0.75, 0, -1, -1, false, true},
+    // E5x in the note's cell: the pitch of every note within 10 cents.
+    {"finetune", "openmpt123", 0.02, 0.97, -1, 0.96, 0.5, 10},
+    {"finetune", "xmp", 0.02, 0.97, -1, 0.96, 0.5, 10},
+    // Kxx on its tick: openmpt123's release matches step by step; xmp's
+    // fadeout after a release runs its own course (the envelope still follows).
+    {"keyoff", "openmpt123", 0.02, 0.99, -1, 0.24, 1.0},
+    {"keyoff", "xmp", 0.02, 0.9, -1},
+    // EDx on an instrument with an envelope: no burst before the delay tick.
+    {"delay", "openmpt123", 0.02, 0.99, 0.95, 0.48, 0.5},
+    {"delay", "xmp", 0.02, 0.99, 0.95, 0.48, 0.5},
 };
 
 double field(const std::string& json, const std::string& name) {
   std::smatch m;
-  if (!std::regex_search(json, m, std::regex("\"" + name + "\": (-?[0-9.eE+-]+|NaN)"))) return NAN;
-  return m[1] == "NaN" ? NAN : std::stod(m[1]);
+  if (!std::regex_search(json, m, std::regex("\"" + name + "\": (-?[0-9.eE+-]+|NaN|-?Infinity)"))) return NAN;
+  if (m[1] == "NaN") return NAN;
+  if (m[1] == "Infinity") return INFINITY;
+  return m[1] == "-Infinity" ? -INFINITY : std::stod(m[1]);
 }
 
 class ReferenceCompare : public ::testing::TestWithParam<Case> {
@@ -76,7 +104,8 @@ TEST_P(ReferenceCompare, AgreesWithTheReference) {
   if (!haveProgram("python3") || !haveProgram(c.reference)) GTEST_SKIP() << "python3 or " << c.reference << " missing";
   std::string out;
   std::string command = std::string("python3 '") + COMPARE_XM_SCRIPT + "' --json --lumvora '" + LUMVORA_XM_PATH +
-                        "' --reference " + c.reference + " '" + dir_ + "/" + c.module + ".xm'";
+                        "' --reference " + c.reference + " --segment " + std::to_string(c.segment) + " '" + dir_ +
+                        "/" + c.module + ".xm'";
   ASSERT_EQ(runCommand(command, out), 0) << out;
   double lengthDifference = field(out, "length_difference");
   double correlation = field(out, "envelope_correlation");
@@ -93,6 +122,19 @@ TEST_P(ReferenceCompare, AgreesWithTheReference) {
   }
   if (onsets > 0) {
     EXPECT_LE(std::fabs(onsetOffset), kMaxOnsetOffsetMs);
+  }
+  if (c.maxStepDb >= 0) {
+    EXPECT_LE(field(out, "segment_db_max_difference"), c.maxStepDb);
+  }
+  if (c.maxStepCents >= 0) {
+    EXPECT_LE(field(out, "segment_cents_max_difference"), c.maxStepCents);
+  }
+  if (c.silentEnd) {
+    EXPECT_EQ(field(out, "tail_peak"), 0.0) << "ours";
+    EXPECT_EQ(field(out.substr(out.find("\"references\"")), "tail_peak"), 0.0) << c.reference;
+  }
+  if (c.fewerClicks) {
+    EXPECT_LE(field(out, "jumps"), field(out.substr(out.find("\"references\"")), "jumps"));
   }
 }
 

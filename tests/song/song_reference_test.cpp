@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <regex>
 
@@ -29,10 +28,10 @@ class SongReference : public ::testing::Test {
     std::unique_ptr<Module> song = loadSong();
     ASSERT_NE(song, nullptr);
     WavWriter wav;
-    ASSERT_TRUE(wav.open(wavPath(), kRate)) << std::strerror(wav.failure());
-    frames_ = renderModule(*song, kRate, 0.0,
-                           [&](const int16_t* f, int32_t n) { wav.write(f, static_cast<uint32_t>(n)); });
-    ASSERT_TRUE(wav.finish()) << std::strerror(wav.failure());
+    std::string error;
+    ASSERT_TRUE(wav.open(wavPath(), kRate, &error)) << error;
+    frames_ = renderModule(*song, kRate, 0.0, [&](const int16_t* f, int32_t n) { wav.write(f, uint32_t(n)); });
+    ASSERT_TRUE(wav.finish(&error)) << error;
   }
   static void TearDownTestSuite() {
     std::string out;

@@ -11,11 +11,17 @@ by each reference, then compared on:
               matches within 25 ms and the mean time difference
   stereo      correlation of the balance (left RMS minus right RMS per
               100 ms): +1 for the same placement, -1 for mirrored sides
+  segments    with --segment S: each S seconds of the render as one step
+              (a volume ladder, a run of tuned notes): the level of each
+              step in dB against the loudest one, and its pitch from the
+              zero crossings; the largest difference of each from ours
+  jumps       sample-to-sample steps above 8000 (clicks), ours and theirs
+  tail        the peak of the last half second (a slide to silence)
 openmpt123's length is the duration it reports (its rendering carries a
 short tail); xmp's is that of its rendering.
 
 usage: compare_xm.py --lumvora PATH [--reference openmpt123|xmp|all]
-                     [--rate 44000] [--json] [--check] FILE.xm...
+                     [--rate 44000] [--segment S] [--json] [--check] FILE.xm...
 --check fails (exit 1) when a length differs by more than 0.1 s or an
 envelope correlation is below 0.9.
 """
@@ -124,13 +130,59 @@ def match_onsets(ours, theirs):
     return matched / len(ours), mean
 
 
+JUMP = 8000
+TAIL_S = 0.5
+SILENT_DB = -70.0
+
+
+def jumps(left, right):
+    return sum(1 for ch in (left, right) for a, b in zip(ch, ch[1:]) if abs(b - a) > JUMP)
+
+
+def tail_peak(left, right, rate):
+    n = int(rate * TAIL_S)
+    return max([abs(v) for v in left[-n:]] + [abs(v) for v in right[-n:]] + [0])
+
+
+def segments(left, right, rate, seconds):
+    """(level dB, frequency Hz) of the middle half of each segment."""
+    n = int(rate * seconds)
+    out = []
+    for start in range(0, len(left) - n + 1, n):
+        mono = [(a + b) / 2.0 for a, b in zip(left[start + n // 4:start + 3 * n // 4],
+                                               right[start + n // 4:start + 3 * n // 4])]
+        rms = math.sqrt(sum(v * v for v in mono) / len(mono)) if mono else 0.0
+        level = 20 * math.log10(rms / 32768.0) if rms > 0 else float("-inf")
+        crossings = sum(1 for a, b in zip(mono, mono[1:]) if (a < 0) != (b < 0))
+        out.append((level, crossings / 2.0 / (len(mono) / rate) if mono else 0.0))
+    return out
+
+
+def compare_segments(ours, theirs):
+    """Largest level difference (dB, both against their loudest segment) and
+    pitch difference (cents) over the segments that sound in both."""
+    if not ours or not theirs:
+        return float("nan"), float("nan")
+    top_ours, top_theirs = max(l for l, _ in ours), max(l for l, _ in theirs)
+    db, cents = 0.0, 0.0
+    for (lo, fo), (lt, ft) in zip(ours, theirs):
+        if lo - top_ours < SILENT_DB and lt - top_theirs < SILENT_DB:
+            continue
+        if lo == float("-inf") or lt == float("-inf"):
+            return float("inf"), float("inf")
+        db = max(db, abs((lt - top_theirs) - (lo - top_ours)))
+        if fo > 0 and ft > 0:
+            cents = max(cents, abs(1200 * math.log2(ft / fo)))
+    return db, cents
+
+
 def mean_db(env):
     m = sum(env) / len(env) if env else 0
     return 20 * math.log10(m / 32768.0) if m > 0 else float("-inf")
 
 
-def compare(xm, lumvora, references, rate, tmp):
-    results = {"file": xm, "references": {}}
+def compare(xm, lumvora, references, rate, tmp, segment=0.0):
+    results = {"file": xm}
     ours_path = os.path.join(tmp, "ours.wav")
     render("lumvora-xm", lumvora, xm, ours_path, rate)
     r, ol, orr = read_wav(ours_path)
@@ -139,6 +191,10 @@ def compare(xm, lumvora, references, rate, tmp):
     ours_onsets = onsets(envelope(ol, orr, r, ONSET_WINDOW_S), ONSET_WINDOW_S)
     results["length"] = len(ol) / r
     results["onsets"] = len(ours_onsets)
+    results["jumps"] = jumps(ol, orr)
+    results["tail_peak"] = tail_peak(ol, orr, r)
+    ours_segments = segments(ol, orr, r, segment) if segment > 0 else []
+    results["references"] = {}
     for ref in references:
         path = os.path.join(tmp, ref + ".wav")
         render(ref, lumvora, xm, path, rate)
@@ -146,6 +202,8 @@ def compare(xm, lumvora, references, rate, tmp):
         env = envelope(tl, tr, rr, WINDOW_S)
         share, mean_dt = match_onsets(ours_onsets, onsets(envelope(tl, tr, rr, ONSET_WINDOW_S), ONSET_WINDOW_S))
         length = reported_length(ref, xm) or len(tl) / rr
+        segment_db, segment_cents = compare_segments(ours_segments, segments(tl, tr, rr, segment)) \
+            if segment > 0 else (float("nan"), float("nan"))
         results["references"][ref] = {
             "length": length,
             "rendered_length": len(tl) / rr,
@@ -155,6 +213,10 @@ def compare(xm, lumvora, references, rate, tmp):
             "onsets_matched": share,
             "onset_mean_difference_ms": mean_dt * 1000.0,
             "stereo_correlation": correlation(ours_side, envelope(tl, tr, rr, WINDOW_S, balance=True)),
+            "jumps": jumps(tl, tr),
+            "tail_peak": tail_peak(tl, tr, rr),
+            "segment_db_max_difference": segment_db,
+            "segment_cents_max_difference": segment_cents,
         }
     return results
 
@@ -164,6 +226,7 @@ def main():
     parser.add_argument("--lumvora", required=True, help="path of lumvora-xm")
     parser.add_argument("--reference", default="all", choices=["openmpt123", "xmp", "all"])
     parser.add_argument("--rate", type=int, default=44000)
+    parser.add_argument("--segment", type=float, default=0.0, help="seconds of each step")
     parser.add_argument("--json", action="store_true")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("files", nargs="+")
@@ -180,7 +243,7 @@ def main():
             # The references write next to their input: work on a copy.
             copy = os.path.join(tmp, os.path.basename(xm))
             shutil.copyfile(xm, copy)
-            res = compare(copy, args.lumvora, references, args.rate, tmp)
+            res = compare(copy, args.lumvora, references, args.rate, tmp, args.segment)
             res["file"] = xm
         report.append(res)
         for ref, m in res["references"].items():

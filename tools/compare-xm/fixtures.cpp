@@ -1,6 +1,7 @@
 #include "tools/compare-xm/fixtures.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,13 @@ XmModule base(const char* name, int channels, int speed, int bpm) {
     in.sample = sample;
     m.instruments.push_back(in);
   }
+  return m;
+}
+
+// The module with `p` as its one pattern, played once.
+XmModule playedOnce(XmModule m, const XmPattern& p) {
+  m.patterns = {p};
+  m.orders = {0};
   return m;
 }
 
@@ -108,9 +116,7 @@ XmModule slidesFixture() {
   note(p, 16, 3, kC4 - 12, kTone, 50, 0xE, 0x24);
   effect(p, 24, 3, 0xE, 0x14);
   effect(p, 40, 3, 0xE, 0xA8);
-  m.patterns = {p};
-  m.orders = {0};
-  return m;
+  return playedOnce(std::move(m), p);
 }
 
 // Forward and ping-pong loops across the keyboard, key off, sample offset.
@@ -163,9 +169,119 @@ XmModule retrigFixture() {
   return m;
 }
 
+// One held tone stepping through the volumes 1..64, two rows (0.24 s) a
+// step: every step keeps its level, the quietest included.
+XmModule ladderFixture() {
+  XmModule m = base("ladder", 1, 6, 125);
+  XmPattern p(128, 1);
+  note(p, 0, 0, kC4, kTone, 1);
+  for (int v = 2; v <= 64; ++v) p.at(2 * (v - 1), 0).volume = static_cast<uint8_t>(0x10 + v);
+  return playedOnce(std::move(m), p);
+}
+
+// Fade-ins by C00, C02, ... and by the volume column, then slides down to
+// zero on a short loop (runs cut every 32 frames) and three seconds in
+// which everything must be silent.
+XmModule fadesFixture() {
+  XmModule m = base("fades", 2, 6, 125);
+  XmPattern p(64, 2);
+  note(p, 0, 0, kC4, kTone, 0, 0xC, 0);
+  for (int r = 1; r < 32; ++r) effect(p, r, 0, 0xC, 2 * r);
+  for (int r = 32; r < 46; ++r) effect(p, r, 0, 0xA, 0x01);
+  note(p, 0, 1, kC4 + 7, kTone, 1);
+  for (int r = 1; r < 32; ++r) p.at(r, 1).volume = static_cast<uint8_t>(0x11 + r);
+  for (int r = 32; r < 40; ++r) p.at(r, 1).volume = 0x64;  // volume column slide down
+  XmPattern quiet(32, 2);
+  m.patterns = {p, quiet};
+  m.orders = {0, 1};
+  return m;
+}
+
+// A melody of full-scale cosines (starting at their peak) panned hard, a
+// new note on every row: a note that starts at full gain, or one cut off
+// mid-wave, would step by half the output range.
+XmModule notesFixture() {
+  XmModule m = base("notes", 2, 4, 140);
+  for (uint8_t pan : {0, 255}) {
+    XmInstrument in;
+    in.name = "sine";
+    in.sample = toneSample(1);
+    for (size_t i = 0; i < in.sample.data.size(); ++i)
+      in.sample.data[i] = static_cast<int8_t>(std::lround(127 * std::cos(2 * kPi * double(i) / 32)));
+    in.sample.panning = pan;
+    m.instruments.push_back(in);
+  }
+  const int kLeft = 4, kRight = 5;
+  XmPattern p(64, 2);
+  const int line[] = {0, 4, 7, 12, 7, 4, 2, 5, 9, 14, 9, 5, -1, 3, 7, 10};
+  const int accent[] = {64, 16, 40, 8, 56, 24, 64, 4};
+  for (int r = 0; r < 64; ++r) {
+    note(p, r, 0, kC4 + line[r % 16], kLeft, accent[r % 8]);
+    if (r % 2 == 0) note(p, r, 1, kC4 - 12 + line[(r / 2) % 16], kRight, accent[(r / 2 + 3) % 8]);
+  }
+  return playedOnce(std::move(m), p);
+}
+
+// Set finetune in the note's own cell (E50, E53, E58, E5C, E5F), then the
+// same note without it, which plays with the sample's own finetune: one
+// note per 8 rows (0.96 s).
+XmModule finetuneFixture() {
+  XmModule m = base("finetune", 1, 6, 125);
+  XmPattern p(48, 1);
+  const int x[] = {0x0, 0x3, 0x8, 0xC, 0xF};
+  const int volume[] = {48, 20, 64, 12, 36, 56};
+  for (int i = 0; i < 5; ++i) note(p, 8 * i, 0, kC4, kTone, volume[i], 0xE, 0x50 | x[i]);
+  note(p, 40, 0, kC4, kTone, volume[5]);
+  return playedOnce(std::move(m), p);
+}
+
+// An instrument with a sustained volume envelope and a fadeout, and one with
+// neither.
+XmInstrument envelopeTone(const char* name, std::vector<std::pair<uint16_t, uint16_t>> points, int sustain,
+                          uint16_t fadeout) {
+  XmInstrument in;
+  in.name = name;
+  in.sample = toneSample(1);
+  in.volumeEnvelope = std::move(points);
+  in.sustainPoint = sustain;
+  in.fadeout = fadeout;
+  return in;
+}
+
+// Key off on tick xx (K00..K06): a note on one row, Kxx on the next, every
+// two rows; first on an instrument without an envelope (silent from tick
+// xx), then on one whose envelope sustains and fades out from tick xx.
+XmModule keyoffFixture() {
+  XmModule m = base("keyoff", 1, 6, 125);
+  m.instruments.push_back(envelopeTone("sustain", {{0, 64}, {4, 48}}, 1, 2048));
+  const int kSustain = 4;
+  XmPattern p(28, 1);
+  for (int k = 0; k < 7; ++k) {
+    note(p, 2 * k, 0, kC4, kTone, 48);
+    effect(p, 2 * k + 1, 0, 0x14, k);
+    note(p, 14 + 2 * k, 0, kC4, kSustain, 48);
+    effect(p, 15 + 2 * k, 0, 0x14, k);
+  }
+  return playedOnce(std::move(m), p);
+}
+
+// Note delay (ED1..ED5) on an instrument whose volume envelope starts
+// quiet: the envelope must start on the delay tick, not after a burst at
+// full volume.
+XmModule delayFixture() {
+  XmModule m = base("delay", 1, 6, 125);
+  m.instruments.push_back(envelopeTone("swell", {{0, 4}, {12, 64}, {40, 16}}, -1, 0));
+  const int kSwell = 4;
+  XmPattern p(20, 1);
+  for (int d = 1; d <= 5; ++d) note(p, 4 * (d - 1), 0, kC4, kSwell, 48, 0xE, 0xD0 | d);
+  return playedOnce(std::move(m), p);
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, XmModule>> comparisonFixtures() {
-  return {{"rows", rowsFixture()},   {"tempo", tempoFixture()}, {"slides", slidesFixture()},
-          {"loops", loopsFixture()}, {"jumps", jumpsFixture()}, {"retrig", retrigFixture()}};
+  return {{"rows", rowsFixture()},         {"tempo", tempoFixture()},     {"slides", slidesFixture()},
+          {"loops", loopsFixture()},       {"jumps", jumpsFixture()},     {"retrig", retrigFixture()},
+          {"ladder", ladderFixture()},     {"fades", fadesFixture()},     {"notes", notesFixture()},
+          {"finetune", finetuneFixture()}, {"keyoff", keyoffFixture()},   {"delay", delayFixture()}};
 }
