@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr float kFractionScale = 1.0f / 2147483648.0f;  // 2^-31
@@ -36,20 +40,11 @@ inline float interpolate(const int16_t* data, uint64_t position) {
   return a + (float(data[p + 1]) - a) * w;
 }
 
-// Mixes `frames` frames at constant gains, two per iteration.
-uint64_t mixConstant(const int16_t* data, uint64_t position, int64_t step, float* out,
-                     int32_t frames, float left, float right) {
-  int32_t i = 0;
-  for (; i + 1 < frames; i += 2) {
-    float v0 = interpolate(data, position);
-    float v1 = interpolate(data, position + uint64_t(step));
-    out[2 * i] += v0 * left;
-    out[2 * i + 1] += v0 * right;
-    out[2 * i + 2] += v1 * left;
-    out[2 * i + 3] += v1 * right;
-    position += 2 * uint64_t(step);
-  }
-  if (i < frames) {
+// Mixes `frames` frames at constant gains, one at a time (the tail of the
+// vector loop, and the whole loop where there are no vectors).
+uint64_t mixConstantScalar(const int16_t* data, uint64_t position, int64_t step, float* out,
+                           int32_t frames, float left, float right) {
+  for (int32_t i = 0; i < frames; ++i) {
     float v = interpolate(data, position);
     out[2 * i] += v * left;
     out[2 * i + 1] += v * right;
@@ -58,9 +53,10 @@ uint64_t mixConstant(const int16_t* data, uint64_t position, int64_t step, float
   return position;
 }
 
-// Mixes `frames` frames with the gains moving by the ramp steps.
-uint64_t mixRamped(const int16_t* data, uint64_t position, int64_t step, float* out,
-                   int32_t frames, float& left, float& right, float stepLeft, float stepRight) {
+// Mixes `frames` frames with the gains moving by the ramp steps, one at a
+// time.
+uint64_t mixRampedScalar(const int16_t* data, uint64_t position, int64_t step, float* out,
+                         int32_t frames, float& left, float& right, float stepLeft, float stepRight) {
   for (int32_t i = 0; i < frames; ++i) {
     float v = interpolate(data, position);
     out[2 * i] += v * left;
@@ -71,6 +67,86 @@ uint64_t mixRamped(const int16_t* data, uint64_t position, int64_t step, float* 
   }
   return position;
 }
+
+#if defined(__SSE2__)
+// Two adjacent frames from one 32-bit load: data[p] in the low half.
+inline int32_t framePair(const int16_t* data, uint64_t position) {
+  int32_t pair;
+  std::memcpy(&pair, data + uint32_t(position >> 32), sizeof pair);
+  return pair;
+}
+
+// interpolate() of four successive positions with the same operations in
+// the same order, so that every frame is bit for bit the scalar one; only
+// the sample fetch stays scalar. The positions' low 32 bits (the
+// fractions) advance together in `fraction`.
+class FourFrames {
+ public:
+  FourFrames(uint64_t position, int64_t step) : step_(uint64_t(step)) {
+    uint32_t low = uint32_t(step_);
+    fraction_ = _mm_add_epi32(_mm_set1_epi32(int32_t(uint32_t(position))),
+                              _mm_setr_epi32(0, int32_t(low), int32_t(2u * low), int32_t(3u * low)));
+    fractionStep_ = _mm_set1_epi32(int32_t(4u * low));
+  }
+  __m128 next(const int16_t* data, uint64_t& position) {
+    uint64_t p1 = position + step_, p2 = p1 + step_, p3 = p2 + step_;
+    __m128i pairs = _mm_setr_epi32(framePair(data, position), framePair(data, p1), framePair(data, p2),
+                                   framePair(data, p3));
+    position = p3 + step_;
+    __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
+    __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
+    __m128 w = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fraction_, 1)), _mm_set1_ps(kFractionScale));
+    fraction_ = _mm_add_epi32(fraction_, fractionStep_);
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), w));
+  }
+
+ private:
+  uint64_t step_;
+  __m128i fraction_, fractionStep_;
+};
+
+// Adds four frames times their left and right gains to four stereo frames.
+inline void addFour(float* out, __m128 v, __m128 left, __m128 right) {
+  __m128 l = _mm_mul_ps(v, left), r = _mm_mul_ps(v, right);
+  _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(l, r)));
+  _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(l, r)));
+}
+
+uint64_t mixConstant(const int16_t* data, uint64_t position, int64_t step, float* out,
+                     int32_t frames, float left, float right) {
+  const __m128 gainLeft = _mm_set1_ps(left), gainRight = _mm_set1_ps(right);
+  FourFrames four(position, step);
+  int32_t i = 0;
+  for (; i + 3 < frames; i += 4) addFour(out + 2 * i, four.next(data, position), gainLeft, gainRight);
+  return mixConstantScalar(data, position, step, out + 2 * i, frames - i, left, right);
+}
+
+// The gains still grow one step at a time, in the scalar order, so that
+// they round as they do there.
+uint64_t mixRamped(const int16_t* data, uint64_t position, int64_t step, float* out,
+                   int32_t frames, float& left, float& right, float stepLeft, float stepRight) {
+  FourFrames four(position, step);
+  int32_t i = 0;
+  for (; i + 3 < frames; i += 4) {
+    float l1 = left + stepLeft, l2 = l1 + stepLeft, l3 = l2 + stepLeft;
+    float r1 = right + stepRight, r2 = r1 + stepRight, r3 = r2 + stepRight;
+    addFour(out + 2 * i, four.next(data, position), _mm_setr_ps(left, l1, l2, l3), _mm_setr_ps(right, r1, r2, r3));
+    left = l3 + stepLeft;
+    right = r3 + stepRight;
+  }
+  return mixRampedScalar(data, position, step, out + 2 * i, frames - i, left, right, stepLeft, stepRight);
+}
+#else
+uint64_t mixConstant(const int16_t* data, uint64_t position, int64_t step, float* out,
+                     int32_t frames, float left, float right) {
+  return mixConstantScalar(data, position, step, out, frames, left, right);
+}
+
+uint64_t mixRamped(const int16_t* data, uint64_t position, int64_t step, float* out,
+                   int32_t frames, float& left, float& right, float stepLeft, float stepRight) {
+  return mixRampedScalar(data, position, step, out, frames, left, right, stepLeft, stepRight);
+}
+#endif
 
 // Starts a ramp towards changed target gains; keeps a running ramp whose
 // targets still hold.
@@ -194,7 +270,22 @@ void floatToPcm16(int16_t* out16, const float* in, int32_t frameCount) {
   // 2^22 to the nearest integer, ties to even, as the FPU's default mode
   // does; unlike nearbyint it needs no library call and vectorises.
   constexpr float kRound = 12582912.0f;
-  for (int32_t i = 0; i < 2 * frameCount; ++i) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // The same clamps as std::min/std::max (maxps/minps return their second
+  // operand on a NaN, as the comparisons below do) and the same rounding;
+  // the values are whole and in range, so the saturating pack is exact.
+  const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f), round = _mm_set1_ps(kRound);
+  for (; i + 7 < 2 * frameCount; i += 8) {
+    __m128 a = _mm_min_ps(high, _mm_max_ps(low, _mm_loadu_ps(in + i)));
+    __m128 b = _mm_min_ps(high, _mm_max_ps(low, _mm_loadu_ps(in + i + 4)));
+    a = _mm_sub_ps(_mm_add_ps(a, round), round);
+    b = _mm_sub_ps(_mm_add_ps(b, round), round);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out16 + i),
+                     _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
+  }
+#endif
+  for (; i < 2 * frameCount; ++i) {
     float v = std::min(std::max(in[i], -32768.0f), 32767.0f);
     out16[i] = int16_t((v + kRound) - kRound);
   }
