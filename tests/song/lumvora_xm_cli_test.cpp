@@ -1,7 +1,11 @@
 // The lumvora-xm command line: info, render and their errors.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -271,6 +275,130 @@ TEST_F(LumvoraXmCli, RenderWritesTheRequestedSecondsOrOnePass) {
     std::string out;
     ASSERT_EQ(run("render '" + path(c.module) + "' '" + path("out.wav") + "' --force " + c.options, out), 0) << out;
     EXPECT_EQ(fileSize("out.wav"), 44 + 4 * c.frames) << c.module << " " << c.options;
+  }
+}
+
+// lumvora-xm play on a terminal (a pseudo-terminal here), on SDL's dummy
+// device, which takes the sound at the speed a card would.
+class PlayOnATerminal {
+ public:
+  explicit PlayOnATerminal(const std::vector<std::string>& args) {
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::vector<char*> argv{const_cast<char*>(LUMVORA_XM_PATH), const_cast<char*>("play")};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(LUMVORA_XM_PATH, argv.data());
+      _exit(127);
+    }
+  }
+  ~PlayOnATerminal() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  PlayOnATerminal(const PlayOnATerminal&) = delete;
+  PlayOnATerminal& operator=(const PlayOnATerminal&) = delete;
+
+  bool started() const { return pid_ > 0 && master_ >= 0; }
+  // Reads what the player shows until `text` appears after what earlier
+  // waits matched; false after `seconds` or when the player has gone.
+  bool waitFor(const std::string& text, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (shown_.find(text, matched_) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > until || !readSome(100)) return false;
+    }
+    matched_ = shown_.find(text, matched_) + text.size();
+    return true;
+  }
+  // True when the player is still running after `seconds`.
+  bool playsOnFor(double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (!readSome(50)) return false;
+    }
+    pid_t ended = waitpid(pid_, nullptr, WNOHANG);
+    reaped_ = ended == pid_;
+    return ended == 0;
+  }
+  void press(const std::string& keys) { EXPECT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  // The exit status once the player ends by itself within `seconds`; -1
+  // when it does not (it is then killed).
+  int exitStatus(double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      readSome(50);
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+    }
+    return -1;
+  }
+  const std::string& shown() const { return shown_; }
+
+ private:
+  bool readSome(int ms) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, ms) <= 0) return true;  // nothing yet
+    char buffer[512];
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;  // the player has closed the terminal
+    shown_.append(buffer, size_t(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+  std::string shown_;
+  size_t matched_ = 0;
+};
+
+// On a terminal the player names the keys, draws its status line and acts
+// on each key at once: q quits, the arrows seek 10 s and change the order,
+// space pauses and resumes, and --loop plays until q. Each case ends long
+// before the module would without its keys.
+TEST_F(LumvoraXmCli, PlayOnATerminalTakesKeys) {
+  const std::string rows = path("rows.xm");  // 11.52 s: orders 0 1 0 of 3.84 s
+  struct Step {
+    std::string expect;  // shown on the terminal
+    double hold;         // seconds the player must then go on playing
+    std::string keys;    // then pressed ("": none)
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<Step> steps;
+    double maxSeconds;  // from the first status line to the end
+  } cases[] = {
+      {"q quits", {rows}, {{"order   0", 0, "q"}}, 2},
+      {"right seeks 10 s on", {rows}, {{"order   0", 0, "\x1b[C"}, {"0:10", 0, ""}}, 4},
+      {"left seeks 10 s back", {rows, "--seek", "10.5"}, {{"0:10", 0, "\x1b[D"}, {"0:00", 0, "q"}}, 2},
+      {"up moves an order on", {rows}, {{"order   0", 0, "\x1b[A"}, {"order   1", 0, "\x1b[A"}, {"order   2", 0, ""}}, 6},
+      {"down goes an order back", {rows, "--start-order", "2"}, {{"order   2", 0, "\x1b[B"}, {"order   1", 0, "q"}}, 2},
+      {"space pauses and resumes", {rows, "--seek", "11"}, {{"order   2", 0, " "}, {"(paused)", 2, " "}}, 4},
+      {"--loop plays on past the end", {path("delay.xm"), "--loop"}, {{"0:03", 0, "q"}}, 5},  // 2.4 s a pass
+  };
+  for (const Case& c : cases) {
+    PlayOnATerminal player(c.args);
+    ASSERT_TRUE(player.started()) << c.what;
+    ASSERT_TRUE(player.waitFor("space pauses, left/right seek 10 s, up/down change order, q quits", 10))
+        << c.what << "\n" << player.shown();
+    auto started = std::chrono::steady_clock::now();
+    for (const Step& step : c.steps) {
+      ASSERT_TRUE(player.waitFor(step.expect, 15)) << c.what << ": no '" << step.expect << "' in\n" << player.shown();
+      if (step.hold > 0) {
+        ASSERT_TRUE(player.playsOnFor(step.hold)) << c.what << "\n" << player.shown();
+      }
+      if (!step.keys.empty()) player.press(step.keys);
+    }
+    EXPECT_EQ(player.exitStatus(c.maxSeconds + 3), 0) << c.what << "\n" << player.shown();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::duration<double>(c.maxSeconds + 3)) << c.what;
   }
 }
 
