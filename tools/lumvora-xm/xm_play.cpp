@@ -1,6 +1,7 @@
 #include "tools/lumvora-xm/xm_play.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,7 +14,54 @@
 
 namespace {
 
+// SDL is loaded when a module is played rather than when the program
+// starts: render and info, which need no device, then start without the
+// fifty libraries it brings (most of a short render's CPU time).
+struct SdlAudio {
+  decltype(&SDL_InitSubSystem) initSubSystem;
+  decltype(&SDL_QuitSubSystem) quitSubSystem;
+  decltype(&SDL_GetError) getError;
+  decltype(&SDL_OpenAudioDevice) openAudioDevice;
+  decltype(&SDL_CloseAudioDevice) closeAudioDevice;
+  decltype(&SDL_PauseAudioDevice) pauseAudioDevice;
+  decltype(&SDL_QueueAudio) queueAudio;
+  decltype(&SDL_GetQueuedAudioSize) getQueuedAudioSize;
+  decltype(&SDL_ClearQueuedAudio) clearQueuedAudio;
+};
+
+const SdlAudio* gSdl = nullptr;
 SDL_AudioDeviceID gDevice = 0;
+
+template <typename F>
+bool bind(void* library, const char* name, F& function) {
+  function = reinterpret_cast<F>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Null with dlerror's reason when the library or one of its functions is
+// missing.
+const SdlAudio* loadSdl(std::string& error) {
+  static SdlAudio sdl;
+  static void* library = nullptr;
+  if (library) return &sdl;
+  void* opened = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  bool ok = opened && bind(opened, "SDL_InitSubSystem", sdl.initSubSystem) &&
+            bind(opened, "SDL_QuitSubSystem", sdl.quitSubSystem) && bind(opened, "SDL_GetError", sdl.getError) &&
+            bind(opened, "SDL_OpenAudioDevice", sdl.openAudioDevice) &&
+            bind(opened, "SDL_CloseAudioDevice", sdl.closeAudioDevice) &&
+            bind(opened, "SDL_PauseAudioDevice", sdl.pauseAudioDevice) &&
+            bind(opened, "SDL_QueueAudio", sdl.queueAudio) &&
+            bind(opened, "SDL_GetQueuedAudioSize", sdl.getQueuedAudioSize) &&
+            bind(opened, "SDL_ClearQueuedAudio", sdl.clearQueuedAudio);
+  if (!ok) {
+    const char* reason = dlerror();
+    error = reason ? reason : "libSDL2-2.0.so.0 cannot be loaded";
+    if (opened) dlclose(opened);
+    return nullptr;
+  }
+  library = opened;
+  return &sdl;
+}
 
 // Sound queued ahead of the device: short, so that keys act at once.
 constexpr double kQueueSeconds = 0.15;
@@ -72,8 +120,14 @@ class RawKeys {
 }  // namespace
 
 bool openSoundDevice(int32_t rate, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("cannot open the audio device: ") + SDL_GetError();
+  std::string reason;
+  gSdl = loadSdl(reason);
+  if (!gSdl) {
+    error = "cannot open the audio device: " + reason;
+    return false;
+  }
+  if (gSdl->initSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("cannot open the audio device: ") + gSdl->getError();
     return false;
   }
   SDL_AudioSpec want{};
@@ -82,10 +136,10 @@ bool openSoundDevice(int32_t rate, std::string& error) {
   want.channels = 2;
   want.samples = 1024;
   SDL_AudioSpec have{};
-  gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if it must
+  gDevice = gSdl->openAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if it must
   if (gDevice == 0) {
-    error = std::string("cannot open the audio device: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    error = std::string("cannot open the audio device: ") + gSdl->getError();
+    gSdl->quitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   return true;
@@ -93,9 +147,9 @@ bool openSoundDevice(int32_t rate, std::string& error) {
 
 void closeSoundDevice() {
   if (gDevice == 0) return;
-  SDL_CloseAudioDevice(gDevice);
+  gSdl->closeAudioDevice(gDevice);
   gDevice = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  gSdl->quitSubSystem(SDL_INIT_AUDIO);
 }
 
 PlayEnd playModule(Module& module, const std::string& name, const RenderPlan& plan) {
@@ -105,23 +159,23 @@ PlayEnd playModule(Module& module, const std::string& name, const RenderPlan& pl
   ProgressLine line(stderr);
   const double bytesPerSecond = 4.0 * plan.rate;
   bool paused = false;
-  SDL_ClearQueuedAudio(gDevice);
-  SDL_PauseAudioDevice(gDevice, 0);
+  gSdl->clearQueuedAudio(gDevice);
+  gSdl->pauseAudioDevice(gDevice, 0);
   PlayEnd end = PlayEnd::kSongEnded;
   for (;;) {
     if (stopRequested()) {
       end = PlayEnd::kStopSignal;
       break;
     }
-    double queued = SDL_GetQueuedAudioSize(gDevice) / bytesPerSecond;
+    double queued = gSdl->getQueuedAudioSize(gDevice) / bytesPerSecond;
     const int16_t* frames = nullptr;
     while (!paused && queued < kQueueSeconds) {
       int32_t n = cursor.next(&frames);
       if (n == 0) break;
-      if (SDL_QueueAudio(gDevice, frames, uint32_t(n) * 4) != 0) return PlayEnd::kDeviceFailed;
+      if (gSdl->queueAudio(gDevice, frames, uint32_t(n) * 4) != 0) return PlayEnd::kDeviceFailed;
       queued += n / double(plan.rate);
     }
-    if (cursor.finished() && SDL_GetQueuedAudioSize(gDevice) == 0) break;
+    if (cursor.finished() && gSdl->getQueuedAudioSize(gDevice) == 0) break;
     const double heard = std::max(cursor.seconds() - queued, 0.0);
     if (line.due()) {
       char text[160];
@@ -136,17 +190,17 @@ PlayEnd playModule(Module& module, const std::string& name, const RenderPlan& pl
     }
     if (key == Key::kPause) {
       paused = !paused;
-      SDL_PauseAudioDevice(gDevice, paused ? 1 : 0);
+      gSdl->pauseAudioDevice(gDevice, paused ? 1 : 0);
     } else if (key != Key::kNone) {
-      SDL_ClearQueuedAudio(gDevice);
+      gSdl->clearQueuedAudio(gDevice);
       if (key == Key::kBack) cursor.seek(heard - kSeekStepSeconds);
       if (key == Key::kForward) cursor.seek(heard + kSeekStepSeconds);
       if (key == Key::kNextOrder) cursor.restartAt(cursor.order() + 1);
       if (key == Key::kPreviousOrder) cursor.restartAt(cursor.order() - 1);
     }
   }
-  SDL_PauseAudioDevice(gDevice, 1);
-  SDL_ClearQueuedAudio(gDevice);
+  gSdl->pauseAudioDevice(gDevice, 1);
+  gSdl->clearQueuedAudio(gDevice);
   line.finish();
   return end;
 }
