@@ -303,7 +303,9 @@ void OutputStream::configure(int32_t rate) {
 void OutputStream::start(Module* module) {
   size_t samples = size_t(settings_.ringLength) * 2;
   ring_ = std::make_unique<int16_t[]>(samples);
-  mixArea_ = std::make_unique<float[]>(samples);
+  // One block of floats, cleared before each block is mixed: it stays in
+  // the first-level cache, where a ring-sized area would not.
+  mixArea_ = std::make_unique<float[]>(size_t(settings_.blockLength) * 2);
   positionTable_ = std::make_unique<std::atomic<uint64_t>[]>(size_t(settings_.blockCount));
   for (int32_t i = 0; i < settings_.blockCount; ++i) positionTable_[i].store(0, std::memory_order_relaxed);
   fillIndex_ = 0;
@@ -322,7 +324,7 @@ void OutputStream::release() {
 void OutputStream::mixBlock() {
   Module& m = *currentModule_;
   int32_t blockLength = settings_.blockLength;
-  float* area = mixArea_.get() + size_t(fillIndex_) * blockLength * 2;
+  float* area = mixArea_.get();
   std::memset(area, 0, sizeof(float) * size_t(blockLength) * 2);
   int32_t left = m.samplesLeftInTick;
   int32_t written = 0;

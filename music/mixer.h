@@ -39,8 +39,8 @@ struct PositionRecord {
   int32_t timeMs = 0;
 };
 
-// The ring of blocks the device loops over, its float mix area and the
-// per-block position records; renders block after block from a module.
+// The ring of blocks the device loops over, the float mix area of one
+// block and the per-block position records; renders block after block from a module.
 class OutputStream {
  public:
   // Takes the settings for `rate` and clears all voices.
