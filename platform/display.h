@@ -41,4 +41,7 @@ class Display {
   // A short line about the state of play shown with the window's title
   // (null: the title alone).
   virtual void showStatus(const char* status) { (void)status; }
+  // True when a present waits for the display's vertical sync (the frame
+  // rate is then at most the refresh rate).
+  virtual bool presentsOnVsync() const { return false; }
 };

@@ -67,8 +67,7 @@ class SdlDisplay : public Display {
   bool fullScreen() const { return fullScreen_; }
   // Where the last frame went on the renderer's output.
   PictureRect pictureRect() const { return picture_; }
-  // True when the renderer waits for vertical sync.
-  bool vsynced() const { return vsynced_; }
+  bool presentsOnVsync() const override { return vsynced_; }
 
  private:
   WindowMessage handle(const SDL_Event& event);

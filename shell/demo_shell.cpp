@@ -119,6 +119,7 @@ void DemoShell::present() {
     facts.row = position & 0xFF;
     facts.framesPerSecond = meter_.rate();
     facts.paused = paused_;
+    facts.vsync = display_.presentsOnVsync();
     shown = overlay_->draw(current_, facts);
   }
   display_.present(shown);

@@ -41,6 +41,7 @@ struct OverlayFacts {
   int32_t milliseconds = 0;
   float framesPerSecond = 0.0f;
   bool paused = false;
+  bool vsync = false;  // the presents wait for vertical sync
 };
 
 class FrameOverlay {

@@ -74,8 +74,9 @@ std::string overlayFirstLine(const OverlayFacts& facts) {
 std::string overlaySecondLine(const OverlayFacts& facts) {
   const int32_t ms = facts.milliseconds > 0 ? facts.milliseconds : 0;
   char line[96];
-  std::snprintf(line, sizeof line, "time %d:%02d.%03d  fps %d", ms / 60000, ms / 1000 % 60,
-                ms % 1000, static_cast<int>(facts.framesPerSecond + 0.5f));
+  std::snprintf(line, sizeof line, "time %d:%02d.%03d  fps %d%s", ms / 60000, ms / 1000 % 60,
+                ms % 1000, static_cast<int>(facts.framesPerSecond + 0.5f),
+                facts.vsync ? "  vsync" : "");
   return line;
 }
 

@@ -63,7 +63,9 @@ struct FakeDisplay : Display {
   std::vector<const uint32_t*> presented;
   int waits = 0;       // passes that waited for a message
   std::vector<std::string> statuses;  // every status shown, "" for none
+  bool vsync = false;
   explicit FakeDisplay(Log& l) : log(l) {}
+  bool presentsOnVsync() const override { return vsync; }
   bool open(int32_t w, int32_t h) override {
     log.push_back("open " + std::to_string(w) + "x" + std::to_string(h));
     return opens;
@@ -465,12 +467,13 @@ struct StampOverlay : FrameOverlay {
   }
 };
 
-// Tab shows the overlay's picture instead of the scene's, with the song
-// and the scene of that pass, and hides it again; without an overlay it
-// does nothing.
+// Tab shows the overlay's picture instead of the scene's, with the song,
+// the scene of that pass and the display's vertical sync, and hides it
+// again; without an overlay it does nothing.
 TEST_F(Keys, TabShowsAndHidesTheOverlay) {
   StampOverlay overlay;
   fillList();
+  display.vsync = true;
   shell.setOverlay(&overlay);
   runWith({WindowMessage::kToggleOverlay, WindowMessage::kPause, WindowMessage::kToggleOverlay});
   const std::vector<const uint32_t*> tail(display.presented.end() - 4, display.presented.end());
@@ -483,6 +486,7 @@ TEST_F(Keys, TabShowsAndHidesTheOverlay) {
   EXPECT_EQ(overlay.drawn[0].row, 1);
   EXPECT_EQ(overlay.drawn[0].milliseconds, 38);
   EXPECT_FALSE(overlay.drawn[0].paused);
+  EXPECT_TRUE(overlay.drawn[0].vsync);
   EXPECT_TRUE(overlay.drawn[1].paused);
 
 }

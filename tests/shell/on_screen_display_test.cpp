@@ -20,6 +20,8 @@ TEST(OnScreenDisplay, LinesSayScenePositionTimeAndRate) {
       {{"carved ball", 27, 63, 61234, 59.6f, true}, "carved ball  order 27 row 63  paused",
        "time 1:01.234  fps 60"},
       {{nullptr, 0, 0, -5, 0.0f, false}, "  order 0 row 0", "time 0:00.000  fps 0"},
+      {{"cube", 10, 2, 75000, 59.9f, false, true}, "cube  order 10 row 2",
+       "time 1:15.000  fps 60  vsync"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(overlayFirstLine(c.facts), c.first);
