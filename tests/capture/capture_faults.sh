@@ -70,7 +70,7 @@ finish() {
   [ "$(listing)" = "$before" ] || fail "$what: left $(ls -A "$out")"
 }
 
-for sig in INT TERM HUP QUIT PIPE; do
+for sig in INT TERM HUP QUIT PIPE USR1 ALRM; do
   start
   kill -"$sig" "$pid"
   finish $((128 + $(kill -l "$sig"))) "SIG$sig" "interrupted \(SIG$sig\); '.*' was not written"
