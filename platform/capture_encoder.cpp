@@ -202,22 +202,29 @@ bool EncoderProcess::start(const std::string& program, const std::vector<std::st
 }
 
 void EncoderProcess::Queue::push(const void* data, size_t n) {
+  if (n == 0) return;
   const auto* p = static_cast<const uint8_t*>(data);
-  bytes.insert(bytes.end(), p, p + n);
+  pieces.emplace_back(p, p + n);
+  bytes += n;
 }
 
 bool EncoderProcess::Queue::writeTo(int fd) {
-  if (size() == 0) return true;
-  const uint8_t* from = bytes.data() + head;
-  size_t left = size();
-  const bool ok = writeSome(fd, &from, &left);
-  head = bytes.size() - left;
-  // Written bytes are let go of now and then, not on every write.
-  if (head == bytes.size() || head > (size_t{1} << 20)) {
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(head));
+  while (!pieces.empty()) {
+    const std::vector<uint8_t>& piece = pieces.front();
+    const uint8_t* from = piece.data() + head;
+    size_t left = piece.size() - head;
+    const size_t before = left;
+    const bool ok = writeSome(fd, &from, &left);
+    bytes -= before - left;
+    if (!ok) return false;
+    if (left > 0) {  // the pipe is full
+      head = piece.size() - left;
+      return true;
+    }
+    pieces.pop_front();
     head = 0;
   }
-  return ok;
+  return true;
 }
 
 bool EncoderProcess::pump(size_t videoLeft, size_t audioLeft, bool either) {

@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,13 +85,15 @@ class EncoderProcess {
   bool stopped() const { return stopped_; }
 
  private:
-  // Bytes waiting for a pipe, from head on.
+  // Bytes waiting for a pipe, in the pieces they came in (a written piece
+  // is let go of whole, so nothing queued is ever moved).
   struct Queue {
-    std::vector<uint8_t> bytes;
-    size_t head = 0;
-    size_t size() const { return bytes.size() - head; }
+    std::deque<std::vector<uint8_t>> pieces;
+    size_t head = 0;  // bytes of the first piece already written
+    size_t bytes = 0;
+    size_t size() const { return bytes; }
     void push(const void* data, size_t n);
-    // One non-blocking write to `fd`; false when the reader is gone.
+    // As much as `fd` takes without blocking; false when the reader is gone.
     bool writeTo(int fd);
   };
   // Writes the queued video and audio until at most `videoLeft` and
