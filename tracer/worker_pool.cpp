@@ -62,7 +62,7 @@ WorkerPool::WorkerPool(int threads) : threads_(threads < 1 ? 1 : threads) {
 WorkerPool::~WorkerPool() {
   {
     std::lock_guard<std::mutex> lock(running_);
-    stop_ = true;
+    stop_.store(true, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_release);
     generation_.notify_all();
   }
@@ -86,6 +86,8 @@ void WorkerPool::takeTasks(int worker) {
     const int i = next_.fetch_add(1, std::memory_order_relaxed);
     if (i >= count_) return;
     call_(context_, i, worker);
+    // The one that finishes the last task wakes the caller.
+    if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) done_.notify_one();
   }
 }
 
@@ -95,10 +97,18 @@ void WorkerPool::workerLoop(int worker) {
   uint32_t seen = 0;
   for (;;) {
     seen = awaitChange(generation_, seen);
-    if (stop_) return;
+    if (stop_.load(std::memory_order_acquire)) return;
+    // In only while the run is open: a closed one may be over already.
+    uint32_t gate = gate_.load(std::memory_order_acquire);
+    bool inside = false;
+    while (!(gate & kClosed) && !inside) {
+      inside = gate_.compare_exchange_weak(gate, gate + 1, std::memory_order_acq_rel,
+                                           std::memory_order_acquire);
+    }
+    if (!inside) continue;
     takeTasks(worker);
-    // The last one out wakes the caller.
-    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+    // The last one out of a closed run wakes the caller.
+    if (gate_.fetch_sub(1, std::memory_order_acq_rel) - 1 == kClosed) gate_.notify_one();
   }
 }
 
@@ -115,7 +125,8 @@ void WorkerPool::runErased(int count, void* context, Call call) {
   call_ = call;
   count_ = count;
   next_.store(0, std::memory_order_relaxed);
-  pending_.store(threads_ - 1, std::memory_order_relaxed);
+  done_.store(0, std::memory_order_relaxed);
+  gate_.store(0, std::memory_order_release);  // open, nobody inside
   generation_.fetch_add(1, std::memory_order_release);
   generation_.notify_all();
 
@@ -123,7 +134,11 @@ void WorkerPool::runErased(int count, void* context, Call call) {
   tWorker = 0;
   takeTasks(0);
   tPool = nullptr;
-  for (int left = pending_.load(std::memory_order_acquire); left != 0;) {
-    left = awaitChange(pending_, left);
+  // Every task done (their writes visible here), then the workers still
+  // inside let go of the run before the next one reuses its fields.
+  for (int done = done_.load(std::memory_order_acquire); done != count;) {
+    done = awaitChange(done_, done);
   }
+  uint32_t gate = gate_.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed;
+  while (gate != kClosed) gate = awaitChange(gate_, gate);
 }

@@ -14,6 +14,11 @@
 //
 // A pool of one thread runs the indices in order on the caller. So does a
 // run issued from inside a task, or while another thread is running one.
+//
+// A run waits for its tasks, not for its threads: a worker that wakes
+// late (on a busy machine, one whose core went to another process) finds
+// the run closed and leaves it to the threads that came, so a frame never
+// waits for a thread that took no task of it.
 class WorkerPool {
  public:
   // threads < 1 counts as 1; threads - 1 workers are started.
@@ -52,14 +57,20 @@ class WorkerPool {
   int threads_;
   std::vector<std::thread> workers_;
   std::mutex running_;  // one run at a time; others run serially
-  // The current run, published by bumping generation_.
+  // The current run, published by opening gate_ and bumping generation_.
   void* context_ = nullptr;
   Call call_ = nullptr;
   int count_ = 0;
   alignas(64) std::atomic<int> next_{0};
+  alignas(64) std::atomic<int> done_{0};  // tasks of this run finished
   alignas(64) std::atomic<uint32_t> generation_{0};
-  alignas(64) std::atomic<int> pending_{0};  // workers still inside this run
-  bool stop_ = false;
+  // kClosed while no run takes workers; below it, the workers inside the
+  // open run. The caller closes it once every task is done and returns when
+  // the last worker inside has left.
+  static constexpr uint32_t kClosed = 1u << 31;
+  alignas(64) std::atomic<uint32_t> gate_{kClosed};
+  // Atomic: a worker that woke late may look at it while the pool ends.
+  std::atomic<bool> stop_{false};
 };
 
 // The --threads option of every program that traces.
