@@ -13,19 +13,9 @@ namespace {
 // q - p - 1 when q is larger.
 uint32_t channelDistance(uint32_t p, uint32_t q) { return p >= q ? p - q : q - p - 1; }
 
-// The four cell edges (a, b), (b, d), (d, c), (c, a).
-bool edgesPass(const uint32_t* v, int a, int b, int c, int d, uint32_t threshold) {
-  return colorsPassThreshold(v[a], v[b], threshold) && colorsPassThreshold(v[b], v[d], threshold) &&
-         colorsPassThreshold(v[d], v[c], threshold) && colorsPassThreshold(v[c], v[a], threshold);
-}
-
 // Below 128 texels apart, so a cell across the wrap of a texture fails.
 bool near(const TexCoord& p, const TexCoord& q) {
   return std::llabs(int64_t(p.u) - q.u) < 0x8000 && std::llabs(int64_t(p.v) - q.v) < 0x8000;
-}
-
-bool texEdgesPass(const TexCoord* t, int a, int b, int c, int d) {
-  return near(t[a], t[b]) && near(t[b], t[d]) && near(t[d], t[c]) && near(t[c], t[a]);
 }
 
 TexCoord meanCoord(TexCoord p, TexCoord q) {
@@ -62,14 +52,14 @@ void Tracer::prepareFrame() {
 
 bool Tracer::isSampled(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return false;
-  return sampleStamp_[y * width + x] == frameStamp_;
+  return pixelRecords[y * width + x].sampleFrame == frameStamp_;
 }
 
 void Tracer::sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll,
                           RayTally& tally) {
   Vec3 dir = camera->cameraToWorld.transformDirection(rayTable[i]);
   uint32_t c = traceRay(camera->eye, dir, 1, onlyShape, i, testAll);
-  if (drawMisses || hitBuffer[i]) out[i] = c;
+  if (drawMisses || pixelRecords[i].hit) out[i] = c;
   markSampled(i);
   if (testAll || onlyShape) ++tally.rays;
 }
@@ -119,7 +109,8 @@ void Tracer::render(uint32_t* out) {
   area_.bottom = std::clamp(windowBottom, area_.top, height);
   area_.step = gridStep < 1 ? 1 : gridStep;
   if (++frameStamp_ == 0) {
-    std::fill_n(sampleStamp_.get(), size_t(width) * size_t(height), 0u);
+    const size_t count = size_t(width) * size_t(height);
+    for (size_t i = 0; i < count; ++i) pixelRecords[i].sampleFrame = 0;
     frameStamp_ = 1;
   }
   workers_ = pool ? pool : &WorkerPool::shared();
@@ -151,11 +142,60 @@ void Tracer::traceGrid(uint32_t* out) {
 // Cells of one level write only their own three new samples and read only
 // corners of earlier levels, so they share out freely.
 void Tracer::refine(uint32_t* out, int s) {
-  forEachCell(*workers_, area_.left, area_.right - area_.step, area_.top, area_.bottom, s,
-              [&](int x, int y, int worker) { refineCell(out, x, y, s, tallies_[size_t(worker)]); });
+  const int lastX = area_.right - area_.step;
+  // Cells whose right and lower neighbours are cells of this level too have
+  // all four corners sampled already (each level samples the corners of the
+  // next); only the cells along the right and lower edges ask per corner.
+  const int innerLastX = lastX - s;
+  const int innerBottom = area_.bottom - s;
+  forEachCell(*workers_, area_.left, lastX, area_.top, area_.bottom, s,
+              [&](int x, int y, int worker) {
+                const bool inner = x <= innerLastX && y < innerBottom;
+                refineCell(out, x, y, s, inner, tallies_[size_t(worker)]);
+              });
 }
 
-void Tracer::refineCell(uint32_t* out, int x, int y, int s, RayTally& tally) {
+namespace {
+
+bool edgesPass(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t threshold) {
+  return colorsPassThreshold(a, b, threshold) && colorsPassThreshold(b, d, threshold) &&
+         colorsPassThreshold(d, c, threshold) && colorsPassThreshold(c, a, threshold);
+}
+
+bool texEdgesPass(const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
+                  const PixelRecord& d) {
+  return near(a.tex, b.tex) && near(b.tex, d.tex) && near(d.tex, c.tex) && near(c.tex, a.tex);
+}
+
+// A textured cell shares its corners' lighting when light, highlight and
+// texture coordinates are close along all four edges.
+bool lightingPasses(const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
+                    const PixelRecord& d, uint32_t lightThreshold, uint32_t highlightThreshold) {
+  return edgesPass(a.light, b.light, c.light, d.light, lightThreshold) &&
+         edgesPass(a.highlight, b.highlight, c.highlight, d.highlight, highlightThreshold) &&
+         texEdgesPass(a, b, c, d);
+}
+
+// The records of an interpolated sample on a textured surface: the means of
+// two or four corners.
+void blend(PixelRecord& m, const PixelRecord& p, const PixelRecord& q) {
+  m.tex = meanCoord(p.tex, q.tex);
+  m.fog = colorMean2(p.fog, q.fog);
+  m.light = colorMean2(p.light, q.light);
+  m.highlight = colorMean2(p.highlight, q.highlight);
+}
+
+void blend(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
+           const PixelRecord& d) {
+  m.tex = meanCoord(a.tex, b.tex, c.tex, d.tex);
+  m.fog = colorMean4(a.fog, b.fog, c.fog, d.fog);
+  m.light = colorMean4(a.light, b.light, c.light, d.light);
+  m.highlight = colorMean4(a.highlight, b.highlight, c.highlight, d.highlight);
+}
+
+}  // namespace
+
+void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally) {
   const int w = width;
   const int h = s / 2;
   const int a = y * w + x;
@@ -172,10 +212,14 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, RayTally& tally) {
 
   // Corners not sampled this frame (beyond the grid or the buffer) count as
   // not matching.
-  const bool cornersSampled = isSampled(x, y) && isSampled(x + s, y) && isSampled(x, y + s) &&
-                              isSampled(x + s, y + s);
-  const Shape* t = hitBuffer[a];
-  if (!cornersSampled || hitBuffer[b] != t || hitBuffer[c] != t || hitBuffer[d] != t) {
+  if (!inner && !(isSampled(x, y) && isSampled(x + s, y) && isSampled(x, y + s) &&
+                  isSampled(x + s, y + s))) {
+    traceNew(nullptr, true);
+    return;
+  }
+  PixelRecord* r = pixelRecords;
+  const Shape* t = r[a].hit;
+  if (r[b].hit != t || r[c].hit != t || r[d].hit != t) {
     traceNew(nullptr, true);
     return;
   }
@@ -184,34 +228,32 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, RayTally& tally) {
     // Nothing here but what the buffer already shows: the new samples are
     // misses too, and the output stays untouched.
     for (int k = 0; k < count; ++k) {
-      hitBuffer[m[k]] = nullptr;
+      r[m[k]].hit = nullptr;
       markSampled(m[k]);
     }
     return;
   }
 
   if (t && t->textured && t->texture) {
-    if (!edgesPass(lightBuffer, a, b, c, d, lightThreshold) ||
-        !edgesPass(highlightBuffer, a, b, c, d, highlightThreshold) ||
-        !texEdgesPass(texCoordBuffer, a, b, c, d)) {
+    if (!lightingPasses(r[a], r[b], r[c], r[d], lightThreshold, highlightThreshold)) {
       traceNew(nullptr, true);
       return;
     }
     // The lighting is shared, the texture is looked up afresh.
-    blendRecords(m[0], a, b);
+    blend(r[m[0]], r[a], r[b]);
     if (count == 3) {
-      blendRecords(m[1], a, b, c, d);
-      blendRecords(m[2], a, c);
+      blend(r[m[1]], r[a], r[b], r[c], r[d]);
+      blend(r[m[2]], r[a], r[c]);
     }
     for (int k = 0; k < count; ++k) {
-      hitBuffer[m[k]] = t;
-      out[m[k]] = relightSample(t, m[k]);
+      r[m[k]].hit = t;
+      out[m[k]] = relight(t, r[m[k]]);
       markSampled(m[k]);
     }
     return;
   }
 
-  if (!edgesPass(out, a, b, c, d, colorThreshold)) {
+  if (!edgesPass(out[a], out[b], out[c], out[d], colorThreshold)) {
     // An inside-out primitive alone answers with its near side, which is not
     // the wall of the cavity it carves: those cells see everything.
     const bool alone = t && !t->inverted;
@@ -221,34 +263,21 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, RayTally& tally) {
   const uint32_t mean[3] = {colorMean2(out[a], out[b]), colorMean4(out[a], out[b], out[c], out[d]),
                             colorMean2(out[a], out[c])};
   for (int k = 0; k < count; ++k) {
-    hitBuffer[m[k]] = t;
+    r[m[k]].hit = t;
     out[m[k]] = mean[k];
     markSampled(m[k]);
   }
 }
 
-void Tracer::blendRecords(int m, int p, int q) {
-  texCoordBuffer[m] = meanCoord(texCoordBuffer[p], texCoordBuffer[q]);
-  fogBuffer[m] = colorMean2(fogBuffer[p], fogBuffer[q]);
-  lightBuffer[m] = colorMean2(lightBuffer[p], lightBuffer[q]);
-  highlightBuffer[m] = colorMean2(highlightBuffer[p], highlightBuffer[q]);
-}
-
-void Tracer::blendRecords(int m, int a, int b, int c, int d) {
-  texCoordBuffer[m] =
-      meanCoord(texCoordBuffer[a], texCoordBuffer[b], texCoordBuffer[c], texCoordBuffer[d]);
-  fogBuffer[m] = colorMean4(fogBuffer[a], fogBuffer[b], fogBuffer[c], fogBuffer[d]);
-  lightBuffer[m] = colorMean4(lightBuffer[a], lightBuffer[b], lightBuffer[c], lightBuffer[d]);
-  highlightBuffer[m] =
-      colorMean4(highlightBuffer[a], highlightBuffer[b], highlightBuffer[c], highlightBuffer[d]);
+uint32_t Tracer::relight(const Shape* primitive, const PixelRecord& p) const {
+  const uint32_t texel = bilinearTexels ? bilinearTexel(primitive->texture, p.tex.u, p.tex.v)
+                                        : primitive->texture[texelIndex(p.tex.u, p.tex.v)];
+  const uint32_t c = colorAddSat(colorMul(texel, p.light), p.highlight);
+  return fogEnabled ? applyFog(backgroundColor, c, p.fog) : c;
 }
 
 uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
-  const TexCoord tc = texCoordBuffer[pixel];
-  const uint32_t texel = bilinearTexels ? bilinearTexel(primitive->texture, tc.u, tc.v)
-                                        : primitive->texture[texelIndex(tc.u, tc.v)];
-  const uint32_t c = colorAddSat(colorMul(texel, lightBuffer[pixel]), highlightBuffer[pixel]);
-  return fogEnabled ? applyFog(backgroundColor, c, fogBuffer[pixel]) : c;
+  return relight(primitive, pixelRecords[pixel]);
 }
 
 // Writes only the pixels between samples and reads only samples.
@@ -273,7 +302,9 @@ void Tracer::fill2x2(uint32_t* out) {
       const uint32_t p = out[i], q = out[iq], r = out[ir], t = out[it];
       // With misses left undrawn, a pixel between misses only is a miss as
       // well: what the frame held there stays (the bars under an overlay).
-      auto drawn = [&](int a, int b) { return drawMisses || hitBuffer[a] || hitBuffer[b]; };
+      auto drawn = [&](int a, int b) {
+        return drawMisses || pixelRecords[a].hit || pixelRecords[b].hit;
+      };
       if (x + 1 < w && drawn(i, iq)) out[i + 1] = colorMean2(p, q);
       if (!rowBelow) continue;
       if (x + 1 < w && (drawn(i, iq) || drawn(ir, it))) out[i + w + 1] = colorMean4(p, q, r, t);

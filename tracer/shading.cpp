@@ -97,18 +97,18 @@ uint32_t Tracer::traceRay(Vec3 origin, Vec3 dir, int level, const Shape* onlySha
   } else if (onlyShape) {
     hit = onlyShape->intersect(origin, dir, kind).nearestHit();
   } else {
-    if (eye) hitBuffer[pixel] = nullptr;
+    if (eye) pixelRecords[pixel].hit = nullptr;
     return backgroundColor;
   }
 
   if (hit.t >= kSpanFar || !hit.shape || (fogEnabled && hit.t >= fogFar)) {
     if (eye) {
-      hitBuffer[pixel] = nullptr;
-      fogBuffer[pixel] = kWhite;
+      pixelRecords[pixel].hit = nullptr;
+      pixelRecords[pixel].fog = kWhite;
     }
     return backgroundColor;
   }
-  if (eye) hitBuffer[pixel] = hit.shape;
+  if (eye) pixelRecords[pixel].hit = hit.shape;
 
   Vec3 p = origin + hit.t * dir;
   uint32_t c = shade(hit.shape, dir, p, level, pixel);
@@ -119,7 +119,7 @@ uint32_t Tracer::traceRay(Vec3 origin, Vec3 dir, int level, const Shape* onlySha
     c = applyFog(backgroundColor, c, fog);
   }
   // Hits nearer than fogNear have no fog: record that as weight 0.
-  if (eye) fogBuffer[pixel] = fog;
+  if (eye) pixelRecords[pixel].fog = fog;
   return c;
 }
 
@@ -171,7 +171,7 @@ uint32_t Tracer::shade(const Shape* s, Vec3 dir, Vec3 p, int level, int pixel) {
   TextureCoords tc{0, 0, s->tangentU, s->tangentV};
   if (s->textured || s->bumped) {
     tc = s->mapTexture(p);
-    if (eye) texCoordBuffer[pixel] = {tc.u, tc.v};
+    if (eye) pixelRecords[pixel].tex = {tc.u, tc.v};
     k = texelIndex(tc.u, tc.v);
   }
   uint32_t surface = s->color;
@@ -199,8 +199,8 @@ uint32_t Tracer::shade(const Shape* s, Vec3 dir, Vec3 p, int level, int pixel) {
 
   uint32_t col = colorAddSat(colorMul(surface, lightSum), highlight);
   if (eye) {
-    lightBuffer[pixel] = lightSum;
-    highlightBuffer[pixel] = highlight;
+    pixelRecords[pixel].light = lightSum;
+    pixelRecords[pixel].highlight = highlight;
   }
   if (level > maxDepth) return col;
 
@@ -209,7 +209,7 @@ uint32_t Tracer::shade(const Shape* s, Vec3 dir, Vec3 p, int level, int pixel) {
   auto addSecondaryRay = [&](Vec3 origin, Vec3 along, uint32_t weight) {
     const uint32_t rc = colorMul(traceRay(origin, along, level + 1, s, 0, true), weight);
     col = colorAddSat(col, rc);
-    if (eye) highlightBuffer[pixel] = colorAddSat(highlightBuffer[pixel], rc);
+    if (eye) pixelRecords[pixel].highlight = colorAddSat(pixelRecords[pixel].highlight, rc);
   };
   if (s->reflective) addSecondaryRay(p, dir - (2.0f * dot(dir, n)) * n, s->reflectionLevel);
   Vec3 exitPoint;

@@ -41,12 +41,7 @@ Tracer::Tracer(int32_t w, int32_t h)
     : width(w < 0 ? 0 : w), height(h < 0 ? 0 : h), windowRight(width), windowBottom(height) {
   const size_t pixels = size_t(width) * size_t(height);
   rayTable = new Vec3[pixels];
-  hitBuffer = new const Shape*[pixels];
-  texCoordBuffer = new TexCoord[pixels];
-  fogBuffer = new uint32_t[pixels];
-  lightBuffer = new uint32_t[pixels];
-  highlightBuffer = new uint32_t[pixels];
-  sampleStamp_ = std::make_unique<uint32_t[]>(pixels);
+  pixelRecords = new PixelRecord[pixels]();
   spritePool_ = std::make_unique<Sprite[]>(kMaxSprites);
   spritePlacements_ = std::make_unique<SpritePlacement[]>(kMaxSprites);
   // The process's pool starts with the first tracer, so that frames
@@ -60,11 +55,7 @@ Tracer::Tracer(int32_t w, int32_t h)
 
 Tracer::~Tracer() {
   delete[] rayTable;
-  delete[] hitBuffer;
-  delete[] texCoordBuffer;
-  delete[] fogBuffer;
-  delete[] lightBuffer;
-  delete[] highlightBuffer;
+  delete[] pixelRecords;
 }
 
 void Tracer::setFocalLength(float f) {

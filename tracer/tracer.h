@@ -21,6 +21,17 @@ struct TexCoord {
   int32_t v;
 };
 
+// What an eye ray leaves at its pixel for the sampler's later levels, all
+// in one record so that a cell's corner is one cache line, not seven.
+struct alignas(32) PixelRecord {
+  const Shape* hit;      // the primitive seen, null for a miss
+  TexCoord tex;          // where it was hit on a mapped surface
+  uint32_t fog;          // grey fog weight
+  uint32_t light;        // summed diffuse light
+  uint32_t highlight;    // specular light plus secondary rays
+  uint32_t sampleFrame;  // the frame number that last sampled the pixel
+};
+
 // Index of the texel at (u, v) in a 256x256 texture; both wrap at its edge.
 inline int texelIndex(int32_t u, int32_t v) { return ((v >> 8) & 255) * 256 + ((u >> 8) & 255); }
 
@@ -65,11 +76,7 @@ class Tracer {
   uint32_t backgroundColor = 0;  // also the fog colour
   uint32_t ambientColor = 0;
   Vec3* rayTable = nullptr;  // camera-space unit eye-ray direction per pixel
-  const Shape** hitBuffer = nullptr;
-  TexCoord* texCoordBuffer = nullptr;
-  uint32_t* fogBuffer = nullptr;  // grey fog weight
-  uint32_t* lightBuffer = nullptr;
-  uint32_t* highlightBuffer = nullptr;
+  PixelRecord* pixelRecords = nullptr;  // width·height, row-major
   Camera* camera = nullptr;  // may be replaced by the scene's own camera
   Sprite* sprites[kMaxSprites] = {};
   int32_t shapeCount = 0;
@@ -191,14 +198,12 @@ class Tracer {
   // and misses are not drawn.
   void sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll, RayTally& tally);
   // The three new samples of the cell of size s at (x, y).
-  void refineCell(uint32_t* out, int x, int y, int s, RayTally& tally);
-  // Records of an interpolated sample on a textured surface: the means of
-  // two or four corners.
-  void blendRecords(int m, int p, int q);
-  void blendRecords(int m, int a, int b, int c, int d);
+  // inner: the level knows all four corners are sampled.
+  void refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally);
+  uint32_t relight(const Shape* primitive, const PixelRecord& p) const;
   // True when pixel (x, y) lies in the buffer and was sampled this frame.
   bool isSampled(int x, int y) const;
-  void markSampled(int i) { sampleStamp_[i] = frameStamp_; }
+  void markSampled(int i) { pixelRecords[i].sampleFrame = frameStamp_; }
   bool lightsPixel(const Shape* surface, const Light* light, int index, Vec3 p, Vec3 n,
                    float* level) const;
 
@@ -206,8 +211,7 @@ class Tracer {
   // Storage of the sprite slots, so that adding particles every frame
   // allocates nothing; an empty slot's pointer is null.
   std::unique_ptr<Sprite[]> spritePool_;
-  std::unique_ptr<uint32_t[]> sampleStamp_;  // frame number of each pixel's last sample
-  uint32_t frameStamp_ = 0;
+  uint32_t frameStamp_ = 0;  // this frame's number in the records' sampleFrame
   SampleArea area_{};
   WorkerPool* workers_ = nullptr;  // the pool of the frame being rendered
   std::vector<RayTally> tallies_;  // one per worker of the pool

@@ -41,14 +41,14 @@ void traceRows(Tracer& t, std::vector<uint32_t>& out, int first, int step) {
 Records recordsOf(const Tracer& t, const std::vector<uint32_t>& out) {
   Records r{out, {}, {}, {}, {}, {}};
   for (int i = 0; i < kW * kH; ++i) {
-    r.hit.push_back(t.hitBuffer[i]);
+    r.hit.push_back(t.pixelRecords[i].hit);
     // Only the records a hit writes are compared.
-    const bool hit = t.hitBuffer[i] != nullptr;
-    r.light.push_back(hit ? t.lightBuffer[i] : 0);
-    r.highlight.push_back(hit ? t.highlightBuffer[i] : 0);
-    const bool mapped = hit && (t.hitBuffer[i]->textured || t.hitBuffer[i]->bumped);
-    r.u.push_back(mapped ? t.texCoordBuffer[i].u : 0);
-    r.v.push_back(mapped ? t.texCoordBuffer[i].v : 0);
+    const bool hit = t.pixelRecords[i].hit != nullptr;
+    r.light.push_back(hit ? t.pixelRecords[i].light : 0);
+    r.highlight.push_back(hit ? t.pixelRecords[i].highlight : 0);
+    const bool mapped = hit && (t.pixelRecords[i].hit->textured || t.pixelRecords[i].hit->bumped);
+    r.u.push_back(mapped ? t.pixelRecords[i].tex.u : 0);
+    r.v.push_back(mapped ? t.pixelRecords[i].tex.v : 0);
   }
   return r;
 }

@@ -55,7 +55,7 @@ struct Model {
   void eyeRay(int i, const Shape* only, bool all) {
     Vec3 dir = t.camera->cameraToWorld.transformDirection(t.rayTable[i]);
     uint32_t c = t.traceRay(t.camera->eye, dir, 1, only, i, all);
-    if (t.drawMisses || t.hitBuffer[i]) out[i] = c;
+    if (t.drawMisses || t.pixelRecords[i].hit) out[i] = c;
     sampled[i] = true;
   }
 
@@ -64,11 +64,18 @@ struct Model {
     return close(v[k[0]], v[k[1]], level) && close(v[k[1]], v[k[3]], level) &&
            close(v[k[3]], v[k[2]], level) && close(v[k[2]], v[k[0]], level);
   }
+  // The same over one field of the pixel records.
+  bool edges(uint32_t PixelRecord::*field, const int k[4], uint32_t level) const {
+    const uint32_t v[4] = {t.pixelRecords[k[0]].*field, t.pixelRecords[k[1]].*field,
+                           t.pixelRecords[k[2]].*field, t.pixelRecords[k[3]].*field};
+    const int corners[4] = {0, 1, 2, 3};
+    return edges(v, corners, level);
+  }
 
   bool texClose(const int k[4]) const {
     const int order[5] = {k[0], k[1], k[3], k[2], k[0]};
     for (int e = 0; e < 4; ++e) {
-      const TexCoord p = t.texCoordBuffer[order[e]], q = t.texCoordBuffer[order[e + 1]];
+      const TexCoord p = t.pixelRecords[order[e]].tex, q = t.pixelRecords[order[e + 1]].tex;
       if (std::abs(p.u - q.u) >= 0x8000 || std::abs(p.v - q.v) >= 0x8000) return false;
     }
     return true;
@@ -89,20 +96,20 @@ struct Model {
       traceAll(nullptr, true);
       return;
     }
-    const Shape* T = t.hitBuffer[a];
-    if (t.hitBuffer[b] != T || t.hitBuffer[c] != T || t.hitBuffer[d] != T) {
+    const Shape* T = t.pixelRecords[a].hit;
+    if (t.pixelRecords[b].hit != T || t.pixelRecords[c].hit != T || t.pixelRecords[d].hit != T) {
       traceAll(nullptr, true);
       return;
     }
     if (!T && !t.drawMisses) {
       for (int m : news) {
-        t.hitBuffer[m] = nullptr;
+        t.pixelRecords[m].hit = nullptr;
         sampled[m] = true;
       }
       return;
     }
     if (T && T->textured) {
-      if (!edges(t.lightBuffer, k, lightV) || !edges(t.highlightBuffer, k, highlightV) ||
+      if (!edges(&PixelRecord::light, k, lightV) || !edges(&PixelRecord::highlight, k, highlightV) ||
           !texClose(k)) {
         traceAll(nullptr, true);
         return;
@@ -110,18 +117,20 @@ struct Model {
       for (int m : news) {
         const int corners = m == m2 ? 4 : 2;
         const int p = a, q = m == m3 ? c : b;
-        auto mix = [&](const uint32_t* v) {
-          return corners == 4 ? mean4(v[a], v[b], v[c], v[d]) : mean2(v[p], v[q]);
+        const PixelRecord* r = t.pixelRecords;
+        auto mix = [&](uint32_t PixelRecord::*v) {
+          return corners == 4 ? mean4(r[a].*v, r[b].*v, r[c].*v, r[d].*v)
+                              : mean2(r[p].*v, r[q].*v);
         };
-        const TexCoord* tc = t.texCoordBuffer;
-        TexCoord uv = corners == 4 ? TexCoord{(tc[a].u + tc[b].u + tc[c].u + tc[d].u) >> 2,
-                                              (tc[a].v + tc[b].v + tc[c].v + tc[d].v) >> 2}
-                                   : TexCoord{(tc[p].u + tc[q].u) >> 1, (tc[p].v + tc[q].v) >> 1};
-        t.hitBuffer[m] = T;
-        t.texCoordBuffer[m] = uv;
-        t.fogBuffer[m] = mix(t.fogBuffer);
-        t.lightBuffer[m] = mix(t.lightBuffer);
-        t.highlightBuffer[m] = mix(t.highlightBuffer);
+        auto tc = [&](int i) { return r[i].tex; };
+        TexCoord uv = corners == 4 ? TexCoord{(tc(a).u + tc(b).u + tc(c).u + tc(d).u) >> 2,
+                                              (tc(a).v + tc(b).v + tc(c).v + tc(d).v) >> 2}
+                                   : TexCoord{(tc(p).u + tc(q).u) >> 1, (tc(p).v + tc(q).v) >> 1};
+        t.pixelRecords[m].hit = T;
+        t.pixelRecords[m].tex = uv;
+        t.pixelRecords[m].fog = mix(&PixelRecord::fog);
+        t.pixelRecords[m].light = mix(&PixelRecord::light);
+        t.pixelRecords[m].highlight = mix(&PixelRecord::highlight);
         out[m] = t.relightSample(T, m);
         sampled[m] = true;
       }
@@ -139,7 +148,7 @@ struct Model {
     const uint32_t means[3] = {mean2(out[a], out[b]), mean4(out[a], out[b], out[c], out[d]),
                                mean2(out[a], out[c])};
     for (size_t n = 0; n < news.size(); ++n) {
-      t.hitBuffer[news[n]] = T;
+      t.pixelRecords[news[n]].hit = T;
       out[news[n]] = means[n];
       sampled[news[n]] = true;
     }
@@ -155,7 +164,7 @@ struct Model {
         const int i = y * w + x;
         const uint32_t p = out[i], q = out[i + 2], r = out[i + 2 * w], s = out[i + 2 * w + 2];
         // Undrawn misses: a pixel between misses only keeps what was there.
-        auto hit = [&](int k) { return t.drawMisses || t.hitBuffer[k] != nullptr; };
+        auto hit = [&](int k) { return t.drawMisses || t.pixelRecords[k].hit != nullptr; };
         if (hit(i) || hit(i + 2)) out[i + 1] = mean2(p, q);
         if (hit(i) || hit(i + 2 * w)) out[i + w] = mean2(p, r);
         if (hit(i) || hit(i + 2) || hit(i + 2 * w) || hit(i + 2 * w + 2)) {

@@ -198,7 +198,8 @@ TEST_F(SampledWorld, CarvedCavityMatchesTheFullTrace) {
   };
   renderAt(1);
   const std::vector<uint32_t> full = out;
-  std::vector<const Shape*> hits(tracer->hitBuffer, tracer->hitBuffer + 64 * 64);
+  std::vector<const Shape*> hits;
+  for (int i = 0; i < 64 * 64; ++i) hits.push_back(tracer->pixelRecords[i].hit);
   renderAt(8);
   int cavity = 0;
   for (int i = 0; i < 64 * 64; ++i) {
@@ -271,11 +272,11 @@ TEST_F(SampledWorld, TexturedInterpolationAveragesTheCornerRecords) {
   render();
   // Pixel (1, 0) is the top middle of the first cell.
   const int a = 0, b = 2, c = 32, d = 34, m1 = 1, m2 = 17, m3 = 16;
-  const TexCoord* tc = tracer->texCoordBuffer;
-  EXPECT_EQ(tracer->hitBuffer[m1], &wall);
-  EXPECT_EQ(tc[m1].u, (tc[a].u + tc[b].u) >> 1);
-  EXPECT_EQ(tc[m3].v, (tc[a].v + tc[c].v) >> 1);
-  EXPECT_EQ(tc[m2].u, (tc[a].u + tc[b].u + tc[c].u + tc[d].u) >> 2);
+  auto tc = [&](int i) { return tracer->pixelRecords[i].tex; };
+  EXPECT_EQ(tracer->pixelRecords[m1].hit, &wall);
+  EXPECT_EQ(tc(m1).u, (tc(a).u + tc(b).u) >> 1);
+  EXPECT_EQ(tc(m3).v, (tc(a).v + tc(c).v) >> 1);
+  EXPECT_EQ(tc(m2).u, (tc(a).u + tc(b).u + tc(c).u + tc(d).u) >> 2);
   EXPECT_EQ(out[m2], colorMul(0x808080, 0x404040));
   EXPECT_LT(tracer->eyeRaysTraced, 16 * 16);
 }
@@ -329,7 +330,7 @@ TEST_F(SampledWorld, TwoByTwoOverlayLeavesTheFrameBetweenItsMisses) {
       for (int dx = -1; dx <= 1; ++dx) {
         const int u = x + dx, v = y + dy;
         if (u >= 0 && v >= 0 && u < kW && v < kH && out[size_t(v * kW + u)] == lit &&
-            tracer->hitBuffer[v * kW + u])
+            tracer->pixelRecords[v * kW + u].hit)
           return true;
       }
     }

@@ -180,22 +180,22 @@ TEST_F(ShadeModelWorld, RandomEyeRaysMatchTheModel) {
     const Vec3 dir = normalize(Vec3{across(rng), down(rng), 1.0f});
     ShadeModel model{tracer, {}};
     const uint32_t expected = model.trace(tracer.camera->eye, dir, 1);
-    tracer.fogBuffer[pixel] = 0x123456;
-    tracer.texCoordBuffer[pixel] = {-7, -7};
+    tracer.pixelRecords[pixel].fog = 0x123456;
+    tracer.pixelRecords[pixel].tex = {-7, -7};
     const uint32_t actual = tracer.traceRay(tracer.camera->eye, dir, 1, nullptr, pixel, true);
     const Records& r = model.rec;
     ASSERT_EQ(actual, expected) << n;
-    ASSERT_EQ(tracer.hitBuffer[pixel], r.hit) << n;
+    ASSERT_EQ(tracer.pixelRecords[pixel].hit, r.hit) << n;
     if (r.fogSet) {
-      ASSERT_EQ(tracer.fogBuffer[pixel], r.fog) << n;
+      ASSERT_EQ(tracer.pixelRecords[pixel].fog, r.fog) << n;
     }
     if (!r.hit) continue;
     ++hits;
-    ASSERT_EQ(tracer.lightBuffer[pixel], r.light) << n;
-    ASSERT_EQ(tracer.highlightBuffer[pixel], r.highlight) << n;
+    ASSERT_EQ(tracer.pixelRecords[pixel].light, r.light) << n;
+    ASSERT_EQ(tracer.pixelRecords[pixel].highlight, r.highlight) << n;
     if (r.texSet) {
-      ASSERT_EQ(tracer.texCoordBuffer[pixel].u, r.u) << n;
-      ASSERT_EQ(tracer.texCoordBuffer[pixel].v, r.v) << n;
+      ASSERT_EQ(tracer.pixelRecords[pixel].tex.u, r.u) << n;
+      ASSERT_EQ(tracer.pixelRecords[pixel].tex.v, r.v) << n;
       ++textured;
     }
     reflected += r.hit == &scene.floor || r.hit == &scene.mirror;

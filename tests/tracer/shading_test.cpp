@@ -77,11 +77,11 @@ struct ShadingWorld : ::testing::Test {
 };
 
 TEST_F(ShadingWorld, MissGivesBackgroundAndRecordsIt) {
-  tracer.hitBuffer[3] = &wall;
-  tracer.fogBuffer[3] = 0;
+  tracer.pixelRecords[3].hit = &wall;
+  tracer.pixelRecords[3].fog = 0;
   EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}, 3), 0x405060u);
-  EXPECT_EQ(tracer.hitBuffer[3], nullptr);
-  EXPECT_EQ(tracer.fogBuffer[3], 0xffffffu);
+  EXPECT_EQ(tracer.pixelRecords[3].hit, nullptr);
+  EXPECT_EQ(tracer.pixelRecords[3].fog, 0xffffffu);
 }
 
 TEST_F(ShadingWorld, LitWallAheadGetsTheFullRamp) {
@@ -89,9 +89,9 @@ TEST_F(ShadingWorld, LitWallAheadGetsTheFullRamp) {
   tracer.addLight(&light);
   // The light sits at the eye: cosine 1, ramp entry 256 = white.
   EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), colorMul(0x808080, 0xffffff));
-  EXPECT_EQ(tracer.hitBuffer[0], &wall);
-  EXPECT_EQ(tracer.lightBuffer[0], 0xffffffu);
-  EXPECT_EQ(tracer.highlightBuffer[0], 0u);
+  EXPECT_EQ(tracer.pixelRecords[0].hit, &wall);
+  EXPECT_EQ(tracer.pixelRecords[0].light, 0xffffffu);
+  EXPECT_EQ(tracer.pixelRecords[0].highlight, 0u);
 }
 
 TEST_F(ShadingWorld, HighlightComesFromTheSpecularTable) {
@@ -100,8 +100,8 @@ TEST_F(ShadingWorld, HighlightComesFromTheSpecularTable) {
   light.setColor(0x808080);
   wall.buildSpecularTable(4);
   EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), colorAddSat(colorMul(0x808080, 0xa0a0a0), 0x7f7f7f));
-  EXPECT_EQ(tracer.lightBuffer[0], 0xa0a0a0u);  // ambient 0x20 + ramp[256] 0x80
-  EXPECT_EQ(tracer.highlightBuffer[0], 0x7f7f7fu);  // table entry 1024 (white) · light
+  EXPECT_EQ(tracer.pixelRecords[0].light, 0xa0a0a0u);  // ambient 0x20 + ramp[256] 0x80
+  EXPECT_EQ(tracer.pixelRecords[0].highlight, 0x7f7f7fu);  // table entry 1024 (white) · light
 }
 
 TEST_F(ShadingWorld, PointFacingAwayGetsNothingAndCastsNoShadowRay) {
@@ -116,7 +116,7 @@ TEST_F(ShadingWorld, PointFacingAwayGetsNothingAndCastsNoShadowRay) {
   tracer.prepareFrame();
   uint32_t c = tracer.shade(&wall, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}, 1, 0);
   EXPECT_EQ(c, colorMul(0x808080, 0x202020));
-  EXPECT_EQ(tracer.lightBuffer[0], 0x202020u);
+  EXPECT_EQ(tracer.pixelRecords[0].light, 0x202020u);
   EXPECT_EQ(occluder.lightRays, 0);
 }
 
@@ -130,7 +130,7 @@ TEST_F(ShadingWorld, SpotConeFullInsideRampBetweenNothingOutside) {
     tracer.prepareFrame();
     Vec3 p{10.0f * std::tan(angle), 0.0f, 10.0f};
     tracer.shade(&wall, normalize(p), p, 1, 0);
-    return tracer.lightBuffer[0] & 0xff;
+    return tracer.pixelRecords[0].light & 0xff;
   };
   const uint32_t ambient = 0x20;
   // Inside the inner cone only the lambert cosine counts.
@@ -149,11 +149,11 @@ TEST_F(ShadingWorld, OpaqueOccluderCastsFullShadow) {
   light.position = {0.0f, 0.0f, 1.0f};
   tracer.prepareFrame();
   tracer.shade(&wall, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}, 1, 0);
-  EXPECT_EQ(tracer.lightBuffer[0], 0x202020u);
+  EXPECT_EQ(tracer.pixelRecords[0].light, 0x202020u);
   ball.castsShadow = false;
   tracer.prepareFrame();
   tracer.shade(&wall, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}, 1, 0);
-  EXPECT_EQ(tracer.lightBuffer[0], 0xffffffu);
+  EXPECT_EQ(tracer.pixelRecords[0].light, 0xffffffu);
 }
 
 TEST_F(ShadingWorld, TransparentOccluderBlocksUnlessAtThePointsDistance) {
@@ -165,7 +165,7 @@ TEST_F(ShadingWorld, TransparentOccluderBlocksUnlessAtThePointsDistance) {
   auto lightSum = [&] {
     tracer.prepareFrame();
     tracer.shade(&wall, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}, 1, 0);
-    return tracer.lightBuffer[0];
+    return tracer.pixelRecords[0].light;
   };
   // Strictly between light and point: full shadow.
   glass.position = {0.0f, 0.0f, 5.0f};
@@ -201,7 +201,7 @@ TEST_F(ShadingWorld, ShapesAfterATouchingGlassAreTestedInListOrder) {
     t.addLight(&light);
     t.prepareFrame();
     t.shade(&wall, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}, 1, 0);
-    EXPECT_EQ(t.lightBuffer[0], colorAddSat(0x202020, light.colorRamp[size_t(c.rampIndex)]))
+    EXPECT_EQ(t.pixelRecords[0].light, colorAddSat(0x202020, light.colorRamp[size_t(c.rampIndex)]))
         << c.behindFirst << c.behindTransparent;
   }
 }
@@ -217,7 +217,7 @@ TEST_F(ShadingWorld, ListedPrimitiveNeverShadowsItselfButItsCsgNodeCan) {
   tracer.addShape(&blocker);
   tracer.prepareFrame();
   tracer.shade(&blocker, {0.0f, 0.0f, 1.0f}, p, 1, 0);
-  EXPECT_EQ(tracer.lightBuffer[0], 0xffffffu);
+  EXPECT_EQ(tracer.pixelRecords[0].light, 0xffffffu);
   EXPECT_EQ(blocker.lightRays, 0);
 
   tracer.removeShape(&blocker);
@@ -225,7 +225,7 @@ TEST_F(ShadingWorld, ListedPrimitiveNeverShadowsItselfButItsCsgNodeCan) {
   tracer.addShape(&node);
   tracer.prepareFrame();
   tracer.shade(&blocker, {0.0f, 0.0f, 1.0f}, p, 1, 0);
-  EXPECT_EQ(tracer.lightBuffer[0], 0x202020u);
+  EXPECT_EQ(tracer.pixelRecords[0].light, 0x202020u);
   EXPECT_EQ(blocker.lightRays, 1);
 }
 
@@ -237,7 +237,7 @@ TEST_F(ShadingWorld, EqualDistancesShadeTheFirstListed) {
   tracer.addShape(&first);
   tracer.addShape(&second);
   EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), colorMul(0x112233, 0xffffff));
-  EXPECT_EQ(tracer.hitBuffer[0], &first);
+  EXPECT_EQ(tracer.pixelRecords[0].hit, &first);
 }
 
 TEST_F(ShadingWorld, FogBlendsTowardsTheBackground) {
@@ -260,9 +260,9 @@ TEST_F(ShadingWorld, FogBlendsTowardsTheBackground) {
                  Case{20.0f, 0xffffff, 0xffffff}}) {
     wall.distance = c.distance;
     EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), c.color) << c.distance;
-    EXPECT_EQ(tracer.fogBuffer[0], c.fog) << c.distance;
+    EXPECT_EQ(tracer.pixelRecords[0].fog, c.fog) << c.distance;
   }
-  EXPECT_EQ(tracer.hitBuffer[0], nullptr);
+  EXPECT_EQ(tracer.pixelRecords[0].hit, nullptr);
 }
 
 TEST_F(ShadingWorld, MaxDepthBoundsTheRecursion) {
@@ -294,20 +294,20 @@ TEST_F(ShadingWorld, ReflectionAddsToTheHighlightRecordOnlyAtLevelOne) {
   tracer.addShape(&back);
   const uint32_t reflected = colorMul(colorMul(0xff0000, 0xffffff), 0x666666);
   EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}, 5), reflected);
-  EXPECT_EQ(tracer.highlightBuffer[5], reflected);
-  EXPECT_EQ(tracer.lightBuffer[5], 0xffffffu);
+  EXPECT_EQ(tracer.pixelRecords[5].highlight, reflected);
+  EXPECT_EQ(tracer.pixelRecords[5].light, 0xffffffu);
 
   // A level-2 ray leaves every record alone.
   for (int i = 0; i < 64; ++i) {
-    tracer.hitBuffer[i] = nullptr;
-    tracer.lightBuffer[i] = tracer.highlightBuffer[i] = tracer.fogBuffer[i] = 0x123456;
+    tracer.pixelRecords[i].hit = nullptr;
+    tracer.pixelRecords[i].light = tracer.pixelRecords[i].highlight = tracer.pixelRecords[i].fog = 0x123456;
   }
   tracer.traceRay({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 2, nullptr, 0, true);
   for (int i = 0; i < 64; ++i) {
-    EXPECT_EQ(tracer.hitBuffer[i], nullptr);
-    EXPECT_EQ(tracer.lightBuffer[i], 0x123456u);
-    EXPECT_EQ(tracer.highlightBuffer[i], 0x123456u);
-    EXPECT_EQ(tracer.fogBuffer[i], 0x123456u);
+    EXPECT_EQ(tracer.pixelRecords[i].hit, nullptr);
+    EXPECT_EQ(tracer.pixelRecords[i].light, 0x123456u);
+    EXPECT_EQ(tracer.pixelRecords[i].highlight, 0x123456u);
+    EXPECT_EQ(tracer.pixelRecords[i].fog, 0x123456u);
   }
 }
 
@@ -322,7 +322,7 @@ TEST_F(ShadingWorld, ClearGlassBallShowsWhatLiesBehindIt) {
   tracer.addShape(&glass);
   const uint32_t behind = colorMul(colorMul(0x30c060, 0xffffff), 0xffffff);
   EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), behind);
-  EXPECT_EQ(tracer.hitBuffer[0], &glass);
+  EXPECT_EQ(tracer.pixelRecords[0].hit, &glass);
   // Bending light (index 2) through the centre still goes straight on.
   glass.setTransparency(1.0f, 2.0f);
   EXPECT_EQ(eyeRay({0.0f, 0.0f, 1.0f}), behind);
@@ -335,7 +335,7 @@ TEST_F(ShadingWorld, TexturedSurfaceRecordsItsCoordinates) {
   tracer.addShape(&wall);
   // x = 3.5 at the wall: texel column 3.
   EXPECT_EQ(eyeRay({0.35f, 0.0f, 1.0f}, 2), colorMul(0xc0c0c0, 0xffffff));
-  EXPECT_EQ(tracer.texCoordBuffer[2].u >> 8, 3);
+  EXPECT_EQ(tracer.pixelRecords[2].tex.u >> 8, 3);
   EXPECT_EQ(eyeRay({0.15f, 0.0f, 1.0f}, 2), colorMul(0x102030, 0xffffff));
 }
 
@@ -356,7 +356,7 @@ TEST_F(ShadingWorld, BumpMapTiltsTheNormalByTheHeightDifferences) {
     tracer.prepareFrame();
     Vec3 p{x, 0.0f, 10.0f};
     tracer.shade(&wall, normalize(p), p, 1, 0);
-    return int(tracer.lightBuffer[0] & 0xff);
+    return int(tracer.pixelRecords[0].light & 0xff);
   };
   // Expected lambert level for a normal tilted by du/256 towards -x.
   auto level = [&](float x, float du) {
@@ -397,10 +397,10 @@ TEST(Relight, TextureTimesLightPlusHighlightThenFog) {
                                                              colorMul(0x3f3f3f, 0x7f7f7f))},
   };
   for (const Case& c : cases) {
-    t.texCoordBuffer[1] = c.tc;
-    t.lightBuffer[1] = c.light;
-    t.highlightBuffer[1] = c.highlight;
-    t.fogBuffer[1] = c.fog;
+    t.pixelRecords[1].tex = c.tc;
+    t.pixelRecords[1].light = c.light;
+    t.pixelRecords[1].highlight = c.highlight;
+    t.pixelRecords[1].fog = c.fog;
     t.fogEnabled = c.fogOn;
     EXPECT_EQ(t.relightSample(&wall, 1), c.expected) << std::hex << c.expected;
   }
@@ -443,9 +443,9 @@ TEST(Relight, BilinearLookupWhenSet) {
   std::vector<uint32_t> tex = makeTexture(0x404040, 7, 0xC0C0C0);
   wall.setTexture(tex.data());
   t.bilinearTexels = true;
-  t.texCoordBuffer[1] = {8 * 256, 0};  // between column 7 and 8
-  t.lightBuffer[1] = 0xffffff;
-  t.highlightBuffer[1] = 0;
+  t.pixelRecords[1].tex = {8 * 256, 0};  // between column 7 and 8
+  t.pixelRecords[1].light = 0xffffff;
+  t.pixelRecords[1].highlight = 0;
   EXPECT_EQ(t.relightSample(&wall, 1), colorMul(0x808080, 0xffffff));
   t.bilinearTexels = false;
   EXPECT_EQ(t.relightSample(&wall, 1), colorMul(0x404040, 0xffffff));
