@@ -117,18 +117,76 @@ void Tracer::render(uint32_t* out) {
   if (tallies_.size() < size_t(workers_->size())) tallies_.resize(size_t(workers_->size()));
   for (RayTally& t : tallies_) t.rays = 0;
 
-  traceGrid(out);
-  int s = area_.step;
-  const int lastLevel = render2x2 ? 2 : 1;
-  while (s > lastLevel) {
-    refine(out, s);
-    s /= 2;
+  if (workers_->size() == 1) {
+    sampleInOneSweep(out);
+  } else {
+    traceGrid(out);
+    int s = area_.step;
+    while (s > lastLevel()) {
+      refine(out, s);
+      s /= 2;
+    }
+    if (render2x2) fill2x2(out);
   }
-  if (render2x2) fill2x2(out);
   decorate(out, {brighten, true, flaresEnabled});
 
   eyeRaysTraced = 0;
   for (const RayTally& t : tallies_) eyeRaysTraced += t.rays;
+}
+
+// One thread runs every stage in one sweep down the frame, each stage a
+// few rows behind the one before it, so the rows a level reads are still
+// in the cache from the coarser level that wrote them. A row of a stage
+// starts once the stage before it has finished every row down to the
+// row's lower corners: the row then reads exactly what it would read after
+// the whole stage before it.
+void Tracer::sampleInOneSweep(uint32_t* out) {
+  enum class Kind { kGrid, kLevel, kFill };
+  struct Stage {
+    Kind kind;
+    int size;  // rows from one row of the stage to the next
+    int next;  // the stage's next row
+  };
+  constexpr int kMaxStages = 34;  // grid, a level per halving of an int, fill
+  Stage stages[kMaxStages];
+  int count = 0;
+  stages[count++] = {Kind::kGrid, area_.step, area_.top};
+  for (int s = area_.step; s > lastLevel(); s /= 2) stages[count++] = {Kind::kLevel, s, area_.top};
+  if (render2x2) stages[count++] = {Kind::kFill, 2, area_.top};
+
+  RayTally& tally = tallies_[0];
+  const int bottom = area_.bottom;
+  auto ready = [&](int k) {
+    const Stage& before = stages[k - 1];
+    return before.next >= bottom || before.next > stages[k].next + stages[k].size;
+  };
+  while (stages[count - 1].next < bottom) {
+    for (int k = 0; k < count; ++k) {
+      Stage& st = stages[k];
+      // The grid one row per round, the others as far as they may go.
+      const int most = k == 0 ? 1 : bottom;
+      for (int rows = 0; rows < most && st.next < bottom && (k == 0 || ready(k)); ++rows) {
+        if (st.kind == Kind::kGrid) traceGridRow(out, st.next, tally);
+        if (st.kind == Kind::kLevel) refineRow(out, st.next, st.size, tally);
+        if (st.kind == Kind::kFill) fill2x2Row(out, st.next);
+        st.next += st.size;
+      }
+    }
+  }
+}
+
+void Tracer::traceGridRow(uint32_t* out, int y, RayTally& tally) {
+  for (int x = area_.left; x <= area_.right - area_.step; x += area_.step) {
+    sampleEyeRay(out, y * width + x, nullptr, true, tally);
+  }
+}
+
+void Tracer::refineRow(uint32_t* out, int y, int s, RayTally& tally) {
+  const int lastX = area_.right - area_.step;
+  const bool innerRow = y < area_.bottom - s;
+  for (int x = area_.left; x <= lastX; x += s) {
+    refineCell(out, x, y, s, innerRow && x <= lastX - s, tally);
+  }
 }
 
 void Tracer::traceGrid(uint32_t* out) {
@@ -282,35 +340,37 @@ uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
 
 // Writes only the pixels between samples and reads only samples.
 void Tracer::fill2x2(uint32_t* out) {
-  const int w = width;
   // The fill reaches the window's last row, so a picture that runs to it
   // (the overlay's, down to the bottom of the screen) has no gaps there.
-  workers_->run(countSteps(area_.top, area_.bottom, 2), [&](int row, int) {
-    const int y = area_.top + row * 2;
-    const bool rowBelow = y + 1 < area_.bottom;
-    for (int x = area_.left; x < area_.right; x += 2) {
-      const int i = y * w + x;
-      // Only around samples of this frame; a neighbour sample that does not
-      // exist (the column past the grid, the row past the window) repeats
-      // the nearest one that does.
-      if (!isSampled(x, y)) continue;
-      const bool right = isSampled(x + 2, y);
-      const bool below = isSampled(x, y + 2);
-      const int iq = right ? i + 2 : i;
-      const int ir = below ? i + 2 * w : i;
-      const int it = right && below && isSampled(x + 2, y + 2) ? i + 2 * w + 2 : right ? iq : ir;
-      const uint32_t p = out[i], q = out[iq], r = out[ir], t = out[it];
-      // With misses left undrawn, a pixel between misses only is a miss as
-      // well: what the frame held there stays (the bars under an overlay).
-      auto drawn = [&](int a, int b) {
-        return drawMisses || pixelRecords[a].hit || pixelRecords[b].hit;
-      };
-      if (x + 1 < w && drawn(i, iq)) out[i + 1] = colorMean2(p, q);
-      if (!rowBelow) continue;
-      if (x + 1 < w && (drawn(i, iq) || drawn(ir, it))) out[i + w + 1] = colorMean4(p, q, r, t);
-      if (drawn(i, ir)) out[i + w] = colorMean2(p, r);
-    }
-  });
+  workers_->run(countSteps(area_.top, area_.bottom, 2),
+                [&](int row, int) { fill2x2Row(out, area_.top + row * 2); });
+}
+
+void Tracer::fill2x2Row(uint32_t* out, int y) {
+  const int w = width;
+  const bool rowBelow = y + 1 < area_.bottom;
+  for (int x = area_.left; x < area_.right; x += 2) {
+    const int i = y * w + x;
+    // Only around samples of this frame; a neighbour sample that does not
+    // exist (the column past the grid, the row past the window) repeats
+    // the nearest one that does.
+    if (!isSampled(x, y)) continue;
+    const bool right = isSampled(x + 2, y);
+    const bool below = isSampled(x, y + 2);
+    const int iq = right ? i + 2 : i;
+    const int ir = below ? i + 2 * w : i;
+    const int it = right && below && isSampled(x + 2, y + 2) ? i + 2 * w + 2 : right ? iq : ir;
+    const uint32_t p = out[i], q = out[iq], r = out[ir], t = out[it];
+    // With misses left undrawn, a pixel between misses only is a miss as
+    // well: what the frame held there stays (the bars under an overlay).
+    auto drawn = [&](int a, int b) {
+      return drawMisses || pixelRecords[a].hit || pixelRecords[b].hit;
+    };
+    if (x + 1 < w && drawn(i, iq)) out[i + 1] = colorMean2(p, q);
+    if (!rowBelow) continue;
+    if (x + 1 < w && (drawn(i, iq) || drawn(ir, it))) out[i + w + 1] = colorMean4(p, q, r, t);
+    if (drawn(i, ir)) out[i + w] = colorMean2(p, r);
+  }
 }
 
 void Tracer::brightenFrame(uint32_t* out) const { brightenRows(out, 0, height); }

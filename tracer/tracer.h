@@ -173,6 +173,13 @@ class Tracer {
     int32_t x, y;
   };
 
+  // Cell size of the last refinement level: 2 when the 2*2 fill follows.
+  int lastLevel() const { return render2x2 ? 2 : 1; }
+  // The sampling stages of one thread, interleaved row by row.
+  void sampleInOneSweep(uint32_t* out);
+  void traceGridRow(uint32_t* out, int y, RayTally& tally);
+  void refineRow(uint32_t* out, int y, int s, RayTally& tally);
+  void fill2x2Row(uint32_t* out, int y);
   // Stages of render, each spread over the pool.
   void traceGrid(uint32_t* out);
   // One refinement level of cell size s.
