@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Per-channel arithmetic on 0x00RRGGBB colours. The red/blue pair and the
 // green channel are each computed in one integer operation; no channel
 // carries into its neighbour.
@@ -44,3 +48,50 @@ inline uint32_t colorMean4(uint32_t p, uint32_t q, uint32_t r, uint32_t t) {
 inline uint32_t applyFog(uint32_t fogColor, uint32_t c, uint32_t fog) {
   return colorAddSat(colorMul(fogColor, fog), colorMul(c, 0xffffffu - fog));
 }
+
+// The colour of a textured sample from its records: the texel under the
+// light plus the highlight, then, with fog, applyFog over that. The same
+// arithmetic as the operations above; on SSE2 it is done in 16-bit lanes,
+// one lane per channel, because the refinement relights most pixels of a
+// large frame.
+#if defined(__SSE2__)
+namespace pixel_color_detail {
+inline __m128i channels(uint32_t c) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c & 0xffffffu)), _mm_setzero_si128());
+}
+// Lanes up to 255: products below 65536, exact in 16 bits.
+inline __m128i mulLanes(__m128i a, __m128i b) {
+  return _mm_srli_epi16(_mm_mullo_epi16(a, b), 8);
+}
+inline __m128i addSatLanes(__m128i a, __m128i b) {
+  return _mm_min_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(255));
+}
+inline uint32_t color(__m128i lanes) {
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
+}
+inline __m128i litLanes(uint32_t texel, uint32_t light, uint32_t highlight) {
+  return addSatLanes(mulLanes(channels(texel), channels(light)), channels(highlight));
+}
+}  // namespace pixel_color_detail
+
+inline uint32_t litTexel(uint32_t texel, uint32_t light, uint32_t highlight) {
+  return pixel_color_detail::color(pixel_color_detail::litLanes(texel, light, highlight));
+}
+
+inline uint32_t litTexelFogged(uint32_t texel, uint32_t light, uint32_t highlight,
+                               uint32_t fogColor, uint32_t fog) {
+  using namespace pixel_color_detail;
+  const __m128i lit = litLanes(texel, light, highlight);
+  return color(addSatLanes(mulLanes(channels(fogColor), channels(fog)),
+                           mulLanes(lit, channels(0xffffffu - fog))));
+}
+#else
+inline uint32_t litTexel(uint32_t texel, uint32_t light, uint32_t highlight) {
+  return colorAddSat(colorMul(texel, light), highlight);
+}
+
+inline uint32_t litTexelFogged(uint32_t texel, uint32_t light, uint32_t highlight,
+                               uint32_t fogColor, uint32_t fog) {
+  return applyFog(fogColor, litTexel(texel, light, highlight), fog);
+}
+#endif

@@ -330,8 +330,8 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally
 uint32_t Tracer::relight(const Shape* primitive, const PixelRecord& p) const {
   const uint32_t texel = bilinearTexels ? bilinearTexel(primitive->texture, p.tex.u, p.tex.v)
                                         : primitive->texture[texelIndex(p.tex.u, p.tex.v)];
-  const uint32_t c = colorAddSat(colorMul(texel, p.light), p.highlight);
-  return fogEnabled ? applyFog(backgroundColor, c, p.fog) : c;
+  return fogEnabled ? litTexelFogged(texel, p.light, p.highlight, backgroundColor, p.fog)
+                    : litTexel(texel, p.light, p.highlight);
 }
 
 uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {

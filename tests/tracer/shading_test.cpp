@@ -36,6 +36,27 @@ TEST(ColorOps, PerChannelProductsSumsAndMeans) {
   EXPECT_EQ(colorMean4(0xffffff, 0xffffff, 0xffffff, 0xffffff), 0xffffffu);
 }
 
+// The fused relighting is the composition of the single operations, for
+// channels at 0, 255 and between, whatever the unused top byte holds.
+TEST(ColorOps, LitTexelEqualsMulAddSatAndFog) {
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t c = (seed >> 8) | (seed << 24);
+    // Every fourth value pushes its channels to the ends.
+    return (seed & 3) == 0 ? c | 0xff00ffu : (seed & 3) == 1 ? c & 0xff00ffu : c;
+  };
+  for (int n = 0; n < 20000; ++n) {
+    const uint32_t texel = next(), light = next(), highlight = next(), fogColor = next();
+    const uint32_t fog = (next() & 0xff) * 0x010101u;
+    const uint32_t lit = colorAddSat(colorMul(texel, light), highlight);
+    ASSERT_EQ(litTexel(texel, light, highlight), lit) << std::hex << texel << " " << light;
+    ASSERT_EQ(litTexelFogged(texel, light, highlight, fogColor, fog),
+              applyFog(fogColor, lit, fog))
+        << std::hex << texel << " " << light << " " << fog;
+  }
+}
+
 TEST(Refraction, IndexOneKeepsTheDirection) {
   Vec3 i = normalize(Vec3{0.3f, -0.2f, 1.0f});
   Vec3 t;
