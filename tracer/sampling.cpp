@@ -1,7 +1,12 @@
 #include "tracer/sampling.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "tracer/pixel_color.h"
 #include "tracer/tracer.h"
@@ -14,8 +19,9 @@ namespace {
 uint32_t channelDistance(uint32_t p, uint32_t q) { return p >= q ? p - q : q - p - 1; }
 
 // Below 128 texels apart, so a cell across the wrap of a texture fails.
+// Both tests are evaluated: cheaper than a branch that rarely fails.
 bool near(const TexCoord& p, const TexCoord& q) {
-  return std::llabs(int64_t(p.u) - q.u) < 0x8000 && std::llabs(int64_t(p.v) - q.v) < 0x8000;
+  return (std::llabs(int64_t(p.u) - q.u) < 0x8000) & (std::llabs(int64_t(p.v) - q.v) < 0x8000);
 }
 
 TexCoord meanCoord(TexCoord p, TexCoord q) {
@@ -213,11 +219,39 @@ void Tracer::refine(uint32_t* out, int s) {
               });
 }
 
+#if defined(__SSE2__)
+// The four edges side by side, one 32-bit lane each: lanes a, b, d, c
+// against b, d, c, a. A negative difference p - q becomes q - p - 1 by
+// flipping its bits; the unsigned comparison is a signed one of values
+// moved down by 2^31.
+bool cellEdgesPass(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t threshold) {
+  const __m128i p = _mm_set_epi32(int(c), int(d), int(b), int(a));
+  const __m128i q = _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 3, 2, 1));
+  const __m128i byte = _mm_set1_epi32(0xff);
+  auto distance = [](__m128i pc, __m128i qc) {
+    const __m128i diff = _mm_sub_epi32(pc, qc);
+    return _mm_xor_si128(diff, _mm_srai_epi32(diff, 31));
+  };
+  const __m128i dg = distance(_mm_and_si128(_mm_srli_epi32(p, 8), byte),
+                              _mm_and_si128(_mm_srli_epi32(q, 8), byte));
+  const __m128i db = distance(_mm_and_si128(p, byte), _mm_and_si128(q, byte));
+  const __m128i key = _mm_add_epi32(_mm_slli_epi32(dg, 16), db);
+  const __m128i bias = _mm_set1_epi32(INT32_MIN);
+  const __m128i below = _mm_cmplt_epi32(_mm_xor_si128(key, bias),
+                                        _mm_xor_si128(_mm_set1_epi32(int(threshold)), bias));
+  return _mm_movemask_epi8(below) == 0xffff;
+}
+#else
+bool cellEdgesPass(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t threshold) {
+  return colorsPassThreshold(a, b, threshold) && colorsPassThreshold(b, d, threshold) &&
+         colorsPassThreshold(d, c, threshold) && colorsPassThreshold(c, a, threshold);
+}
+#endif
+
 namespace {
 
 bool edgesPass(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t threshold) {
-  return colorsPassThreshold(a, b, threshold) && colorsPassThreshold(b, d, threshold) &&
-         colorsPassThreshold(d, c, threshold) && colorsPassThreshold(c, a, threshold);
+  return cellEdgesPass(a, b, c, d, threshold);
 }
 
 bool texEdgesPass(const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,

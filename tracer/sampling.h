@@ -7,3 +7,7 @@
 // p - q, or q - p - 1 when q is larger) must be below it, compared unsigned.
 // Red takes no part; with v = 0 no pair passes.
 bool colorsPassThreshold(uint32_t p, uint32_t q, uint32_t threshold);
+
+// The four edges of a cell with corners a (top left), b (top right), c
+// (bottom left) and d: (a, b), (b, d), (d, c) and (c, a) all pass.
+bool cellEdgesPass(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t threshold);

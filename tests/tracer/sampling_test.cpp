@@ -41,6 +41,48 @@ TEST(ThresholdTest, GreenMajorBlueMinorRedIgnored) {
   }
 }
 
+// The four edges of a cell at once equal the pair test on each edge, near
+// the threshold and far from it, for thresholds from 0 to beyond 255.
+TEST(ThresholdTest, CellEdgesAreTheFourPairTests) {
+  uint32_t seed = 777;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) | (seed << 24);
+  };
+  const uint32_t levels[] = {0, 1, 2, 16, 32, 255, 256, 0x8000};
+  for (uint32_t v : levels) {
+    const uint32_t threshold = v * 0x10001u;
+    int passes = 0;
+    for (int n = 0; n < 5000; ++n) {
+      // Corners close to a: differences of a few steps around v.
+      const uint32_t a = next();
+      uint32_t k[3];
+      for (uint32_t& c : k) {
+        const uint32_t r = next();
+        const int dg = int(r & 31) - 16 + int(v & 0xff);
+        const int db = int((r >> 5) & 31) - 16 + int(v & 0xff);
+        c = (r & 0xff0000) | (uint32_t((int((a >> 8) & 0xff) + ((r >> 10) & 1 ? dg : -dg)) & 0xff)
+                              << 8) |
+            uint32_t((int(a & 0xff) + ((r >> 11) & 1 ? db : -db)) & 0xff);
+        if ((r >> 12) % 8 == 0) c = next();
+      }
+      const uint32_t b = k[0], c = k[1], d = k[2];
+      const bool expected = colorsPassThreshold(a, b, threshold) &&
+                            colorsPassThreshold(b, d, threshold) &&
+                            colorsPassThreshold(d, c, threshold) &&
+                            colorsPassThreshold(c, a, threshold);
+      ASSERT_EQ(cellEdgesPass(a, b, c, d, threshold), expected)
+          << std::hex << a << " " << b << " " << c << " " << d << " v " << v;
+      passes += expected;
+    }
+    // The corners straddle the threshold: both answers occur.
+    if (v >= 16 && v < 255) {
+      EXPECT_GT(passes, 0) << v;
+      EXPECT_LT(passes, 5000) << v;
+    }
+  }
+}
+
 TEST(Brighten, OneAndAHalfSaturated) {
   Tracer t(4, 2);
   std::vector<uint32_t> out = {0x808080, 0xaaaaaa, 0xc8c8c8, 0x000000,
