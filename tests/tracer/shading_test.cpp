@@ -456,6 +456,36 @@ TEST(BilinearTexel, BlendsTheFourTexelsAroundThePoint) {
   }
 }
 
+// The lookup equals the four weighted texels summed per channel, for any
+// coordinates and texels (the top byte ignored).
+TEST(BilinearTexel, EqualsTheWeightedSumOfFourTexels) {
+  std::vector<uint32_t> tex(256 * 256);
+  uint32_t seed = 99;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) | (seed << 24);
+  };
+  for (uint32_t& t : tex) t = next() | ((next() & 1) ? 0xffffffu : 0u);
+  for (int n = 0; n < 20000; ++n) {
+    const int32_t u = int32_t(next()) >> (next() & 15);
+    const int32_t v = int32_t(next()) >> (next() & 15);
+    const int32_t su = u - 128, sv = v - 128;
+    const uint32_t fu = uint32_t(su) & 255, fv = uint32_t(sv) & 255;
+    const int x0 = (su >> 8) & 255, y0 = (sv >> 8) & 255;
+    const uint32_t t[4] = {tex[y0 * 256 + x0], tex[y0 * 256 + ((x0 + 1) & 255)],
+                           tex[((y0 + 1) & 255) * 256 + x0],
+                           tex[((y0 + 1) & 255) * 256 + ((x0 + 1) & 255)]};
+    const uint32_t w[4] = {(256 - fu) * (256 - fv), fu * (256 - fv), (256 - fu) * fv, fu * fv};
+    uint32_t expected = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      uint32_t sum = 0;
+      for (int i = 0; i < 4; ++i) sum += ((t[i] >> shift) & 255) * w[i];
+      expected |= (sum >> 16) << shift;
+    }
+    ASSERT_EQ(bilinearTexel(tex.data(), u, v), expected) << u << "," << v;
+  }
+}
+
 // With bilinear lookups a relit sample blends the texels around its
 // coordinates before the light and highlight are applied.
 TEST(Relight, BilinearLookupWhenSet) {
