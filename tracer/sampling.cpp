@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 
 #if defined(__SSE2__)
@@ -268,21 +269,73 @@ bool lightingPasses(const PixelRecord& a, const PixelRecord& b, const PixelRecor
          texEdgesPass(a, b, c, d);
 }
 
-// The records of an interpolated sample on a textured surface: the means of
-// two or four corners.
-void blend(PixelRecord& m, const PixelRecord& p, const PixelRecord& q) {
-  m.tex = meanCoord(p.tex, q.tex);
+#if defined(__SSE2__)
+// Fog, light and highlight lie side by side (with the frame number after
+// them): their means are taken in one register, per byte as the single
+// means take them, and the top byte of each cleared as they clear it.
+static_assert(offsetof(PixelRecord, light) == offsetof(PixelRecord, fog) + 4 &&
+                  offsetof(PixelRecord, highlight) == offsetof(PixelRecord, fog) + 8 &&
+                  offsetof(PixelRecord, sampleFrame) == offsetof(PixelRecord, fog) + 12,
+              "the colour records of a pixel are loaded as one 16-byte row");
+
+__m128i colorRecords(const PixelRecord& p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.fog));
+}
+
+void storeColorRecords(PixelRecord& m, __m128i v) {
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_and_si128(v, _mm_set1_epi32(0xffffff)));
+  m.fog = lanes[0];
+  m.light = lanes[1];
+  m.highlight = lanes[2];
+}
+
+void blendColors(PixelRecord& m, const PixelRecord& p, const PixelRecord& q) {
+  const __m128i a = colorRecords(p);
+  const __m128i b = colorRecords(q);
+  // floor((a + b) / 2) per byte: the common bits plus half the others.
+  const __m128i half = _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), _mm_set1_epi8(0x7f));
+  storeColorRecords(m, _mm_add_epi8(_mm_and_si128(a, b), half));
+}
+
+void blendColors(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
+                 const PixelRecord& d) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i v[4] = {colorRecords(a), colorRecords(b), colorRecords(c), colorRecords(d)};
+  __m128i lo = zero;
+  __m128i hi = zero;
+  for (const __m128i& x : v) {
+    lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(x, zero));
+    hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(x, zero));
+  }
+  storeColorRecords(m, _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2)));
+}
+#else
+void blendColors(PixelRecord& m, const PixelRecord& p, const PixelRecord& q) {
   m.fog = colorMean2(p.fog, q.fog);
   m.light = colorMean2(p.light, q.light);
   m.highlight = colorMean2(p.highlight, q.highlight);
 }
 
-void blend(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
-           const PixelRecord& d) {
-  m.tex = meanCoord(a.tex, b.tex, c.tex, d.tex);
+void blendColors(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
+                 const PixelRecord& d) {
   m.fog = colorMean4(a.fog, b.fog, c.fog, d.fog);
   m.light = colorMean4(a.light, b.light, c.light, d.light);
   m.highlight = colorMean4(a.highlight, b.highlight, c.highlight, d.highlight);
+}
+#endif
+
+// The records of an interpolated sample on a textured surface: the means of
+// two or four corners.
+void blend(PixelRecord& m, const PixelRecord& p, const PixelRecord& q) {
+  m.tex = meanCoord(p.tex, q.tex);
+  blendColors(m, p, q);
+}
+
+void blend(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
+           const PixelRecord& d) {
+  m.tex = meanCoord(a.tex, b.tex, c.tex, d.tex);
+  blendColors(m, a, b, c, d);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scenes/loader_scene.h"
 #include "scenes/shared_resources.h"
@@ -116,6 +117,97 @@ BENCHMARK(BM_SlowestMoment)
     ->Apply(sceneArgs)
     ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);
+
+// A copy of tracer src K times the size in each direction, as the frame
+// scale builds its tracers (window, pixel scale, bilinear texels), with the
+// same world, camera and settings; grid step src's times gridFactor.
+std::unique_ptr<Tracer> scaledCopy(const Tracer& src, int k, int gridFactor, WorkerPool* pool) {
+  auto t = std::make_unique<Tracer>(src.width * k, src.height * k);
+  t->setPixelScale(k);
+  t->setFocalLength(src.focalLength);
+  t->bilinearTexels = k > 1;
+  t->windowLeft = src.windowLeft * k;
+  t->windowTop = src.windowTop * k;
+  t->windowRight = src.windowRight * k;
+  t->windowBottom = src.windowBottom * k;
+  t->gridStep = src.gridStep * gridFactor;
+  t->render2x2 = src.render2x2;
+  t->colorThreshold = src.colorThreshold;
+  t->lightThreshold = src.lightThreshold;
+  t->highlightThreshold = src.highlightThreshold;
+  t->maxDepth = src.maxDepth;
+  t->fogEnabled = src.fogEnabled;
+  t->fogNear = src.fogNear;
+  t->fogFar = src.fogFar;
+  t->fogScale = src.fogScale;
+  t->drawMisses = src.drawMisses;
+  t->brighten = src.brighten;
+  t->flaresEnabled = false;
+  t->backgroundColor = src.backgroundColor;
+  t->ambientColor = src.ambientColor;
+  t->camera = src.camera;
+  t->pool = pool;
+  for (auto* n = src.shapes.head; n; n = n->next) t->addShape(n->item);
+  for (auto* n = src.lights.head; n; n = n->next) t->addLight(n->item);
+  return t;
+}
+
+// The traced part of the first frame of a scene's slowest two seconds,
+// through the tracer's interface at K times the size of the frame (run it
+// at --hd 1): the main tracer's frame, then the overlay's where the scene has
+// one. Sprites and flares stay behind. Arguments: scene, 2*2, K, grid
+// factor (1: the grid step of the frame scale, 8 pixels; K: a grid scaled
+// with the frame).
+void BM_TracedAtScale(benchmark::State& state) {
+  static const std::vector<SongMoment> timeline = songTimeline();
+  if (!runLoader(gScale)) {
+    state.SkipWithError("out of memory for the frame buffers");
+    return;
+  }
+  const int i = int(state.range(0));
+  const bool twoByTwo = state.range(1) != 0;
+  const int k = int(state.range(2));
+  const int gridFactor = int(state.range(3));
+  gRender2x2 = twoByTwo;
+  gMainTracer->render2x2 = twoByTwo;
+  gOverlayTracer->render2x2 = twoByTwo;
+  auto scenes = std::make_unique<TracedScenes>();
+  const SongMoment begin = startTracedScene(*scenes, timeline, i);
+  for (int32_t ms = begin.ms; ms <= kSlowestMs[i][twoByTwo]; ms += kFrameMs) {
+    const SongMoment now = momentAt(timeline, ms);
+    scenes->scene[i]->render(now.position, now.ms);
+  }
+
+  WorkerPool* pool = &poolOf(1);
+  auto main = scaledCopy(*gMainTracer, k, gridFactor, pool);
+  auto overlay =
+      gOverlayTracer->shapeCount > 0 ? scaledCopy(*gOverlayTracer, k, gridFactor, pool) : nullptr;
+  std::vector<uint32_t> frame(size_t(main->width) * size_t(main->height), 0);
+  int64_t rays = 0;
+  for (auto _ : state) {
+    main->render(frame.data());
+    rays = main->eyeRaysTraced;
+    if (overlay) {
+      overlay->render(frame.data());
+      rays += overlay->eyeRaysTraced;
+    }
+    benchmark::DoNotOptimize(frame.data());
+  }
+  scenes->scene[i]->finish();
+  state.SetLabel(std::string(TracedScenes::kNames[i]) + (twoByTwo ? " 2x2" : " 1x1") +
+                 " K=" + std::to_string(k) + " grid " + std::to_string(main->gridStep));
+  state.counters["eye_rays"] = double(rays);
+}
+
+void scaledArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"scene", "2x2", "K", "grid"});
+  for (int scene = 0; scene < kTracedScenes; ++scene) {
+    for (int twoByTwo = 0; twoByTwo < 2; ++twoByTwo) {
+      for (int grid : {1, 4}) b->Args({scene, twoByTwo, 4, grid});
+    }
+  }
+}
+BENCHMARK(BM_TracedAtScale)->Apply(scaledArgs)->Unit(benchmark::kMillisecond);
 
 // The loader from construction to its last frame: script loading, the
 // nineteen textures and the five stills (640x480 at frame scale 1), these on
