@@ -115,6 +115,7 @@ void Tracer::render(uint32_t* out) {
   area_.top = std::clamp(windowTop, 0, height);
   area_.bottom = std::clamp(windowBottom, area_.top, height);
   area_.step = gridStep < 1 ? 1 : gridStep;
+  area_.halving = (area_.step & (area_.step - 1)) == 0;
   if (++frameStamp_ == 0) {
     const size_t count = size_t(width) * size_t(height);
     for (size_t i = 0; i < count; ++i) pixelRecords[i].sampleFrame = 0;
@@ -188,11 +189,18 @@ void Tracer::traceGridRow(uint32_t* out, int y, RayTally& tally) {
   }
 }
 
+// Cells whose right and lower neighbours are cells of the same level have
+// all four corners sampled already: with a grid step that is a power of
+// two, each level samples the corners of the next, and the last one those
+// of the 2*2 fill. Only the cells along the right and lower edges (and all
+// cells of any other grid step) ask per corner.
+bool Tracer::cornersKnown(int x, int y, int s) const {
+  return area_.halving && x <= area_.right - area_.step - s && y < area_.bottom - s;
+}
+
 void Tracer::refineRow(uint32_t* out, int y, int s, RayTally& tally) {
-  const int lastX = area_.right - area_.step;
-  const bool innerRow = y < area_.bottom - s;
-  for (int x = area_.left; x <= lastX; x += s) {
-    refineCell(out, x, y, s, innerRow && x <= lastX - s, tally);
+  for (int x = area_.left; x <= area_.right - area_.step; x += s) {
+    refineCell(out, x, y, s, cornersKnown(x, y, s), tally);
   }
 }
 
@@ -207,16 +215,9 @@ void Tracer::traceGrid(uint32_t* out) {
 // Cells of one level write only their own three new samples and read only
 // corners of earlier levels, so they share out freely.
 void Tracer::refine(uint32_t* out, int s) {
-  const int lastX = area_.right - area_.step;
-  // Cells whose right and lower neighbours are cells of this level too have
-  // all four corners sampled already (each level samples the corners of the
-  // next); only the cells along the right and lower edges ask per corner.
-  const int innerLastX = lastX - s;
-  const int innerBottom = area_.bottom - s;
-  forEachCell(*workers_, area_.left, lastX, area_.top, area_.bottom, s,
+  forEachCell(*workers_, area_.left, area_.right - area_.step, area_.top, area_.bottom, s,
               [&](int x, int y, int worker) {
-                const bool inner = x <= innerLastX && y < innerBottom;
-                refineCell(out, x, y, s, inner, tallies_[size_t(worker)]);
+                refineCell(out, x, y, s, cornersKnown(x, y, s), tallies_[size_t(worker)]);
               });
 }
 
@@ -340,6 +341,14 @@ void blend(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const Pix
 
 }  // namespace
 
+// Defined before the cells so that they can inline it.
+uint32_t Tracer::relight(const Shape* primitive, const PixelRecord& p) const {
+  const uint32_t texel = bilinearTexels ? bilinearTexel(primitive->texture, p.tex.u, p.tex.v)
+                                        : primitive->texture[texelIndex(p.tex.u, p.tex.v)];
+  return fogEnabled ? litTexelFogged(texel, p.light, p.highlight, backgroundColor, p.fog)
+                    : litTexel(texel, p.light, p.highlight);
+}
+
 void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally) {
   const int w = width;
   const int h = s / 2;
@@ -414,12 +423,6 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally
   }
 }
 
-uint32_t Tracer::relight(const Shape* primitive, const PixelRecord& p) const {
-  const uint32_t texel = bilinearTexels ? bilinearTexel(primitive->texture, p.tex.u, p.tex.v)
-                                        : primitive->texture[texelIndex(p.tex.u, p.tex.v)];
-  return fogEnabled ? litTexelFogged(texel, p.light, p.highlight, backgroundColor, p.fog)
-                    : litTexel(texel, p.light, p.highlight);
-}
 
 uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
   return relight(primitive, pixelRecords[pixel]);
@@ -441,12 +444,14 @@ void Tracer::fill2x2Row(uint32_t* out, int y) {
     // Only around samples of this frame; a neighbour sample that does not
     // exist (the column past the grid, the row past the window) repeats
     // the nearest one that does.
-    if (!isSampled(x, y)) continue;
-    const bool right = isSampled(x + 2, y);
-    const bool below = isSampled(x, y + 2);
+    const bool known = cornersKnown(x, y, 2);
+    if (!known && !isSampled(x, y)) continue;
+    const bool right = known || isSampled(x + 2, y);
+    const bool below = known || isSampled(x, y + 2);
     const int iq = right ? i + 2 : i;
     const int ir = below ? i + 2 * w : i;
-    const int it = right && below && isSampled(x + 2, y + 2) ? i + 2 * w + 2 : right ? iq : ir;
+    const bool all = known || (right && below && isSampled(x + 2, y + 2));
+    const int it = all ? i + 2 * w + 2 : right ? iq : ir;
     const uint32_t p = out[i], q = out[iq], r = out[ir], t = out[it];
     // With misses left undrawn, a pixel between misses only is a miss as
     // well: what the frame held there stays (the bars under an overlay).

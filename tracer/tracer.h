@@ -158,6 +158,7 @@ class Tracer {
   // The window clamped to the buffer, fixed for one frame.
   struct SampleArea {
     int32_t left, top, right, bottom, step;
+    bool halving;  // step is a power of two: every level halves the cells
   };
   // One thread's count of eye rays, on a cache line of its own.
   struct alignas(64) RayTally {
@@ -205,6 +206,9 @@ class Tracer {
   // and misses are not drawn.
   void sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll, RayTally& tally);
   // The three new samples of the cell of size s at (x, y).
+  // True when the cell of size s at (x, y) has all four corners sampled
+  // by the levels before, without asking them.
+  bool cornersKnown(int x, int y, int s) const;
   // inner: the level knows all four corners are sampled.
   void refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally);
   uint32_t relight(const Shape* primitive, const PixelRecord& p) const;

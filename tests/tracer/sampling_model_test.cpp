@@ -266,6 +266,16 @@ TEST_F(ModelWorld, EveryGridAndThresholdGivesTheModelsFrame) {
   }
 }
 
+// Grid 10 halves to 5 and then to 2: its levels do not sample every corner
+// of the next one, so no cell may take its corners for granted.
+TEST_F(ModelWorld, AGridThatDoesNotHalveEvenlyGivesTheModelsFrame) {
+  for (bool twoByTwo : {false, true}) {
+    tracer.gridStep = 10;
+    tracer.render2x2 = twoByTwo;
+    ASSERT_GT(compare(16, 32, 16), 500) << "2x2 " << twoByTwo;
+  }
+}
+
 TEST_F(ModelWorld, OverlayWithoutMissesGivesTheModelsFrame) {
   tracer.drawMisses = false;
   tracer.fogEnabled = false;
