@@ -74,7 +74,7 @@ BouncingBallsScene::~BouncingBallsScene() { deleteObjects(); }
 
 void BouncingBallsScene::start(int32_t, int32_t milliseconds) {
   deleteObjects();
-  gMainTracer->gridStep = 8;
+  gMainTracer->gridStep = frameGridStep(8);
   gMainTracer->flaresEnabled = false;
   gMainTracer->fogEnabled = true;
   gMainTracer->fogNear = 0.0f;

@@ -29,6 +29,12 @@ extern CylinderY* gPillars[kPillarCount];
 const uint32_t* sceneTexture(int k);
 const uint8_t* sceneHeightMap(int k);
 
+// The frame-sized tracers' grid step for a scene whose step at frame scale 1
+// is pictureStep: gGridStepFactor (1 unless a tool that measures the
+// sampler sets another) times it; 1, every pixel, where the factor is 0.
+extern int32_t gGridStepFactor;
+int32_t frameGridStep(int32_t pictureStep);
+
 // Creates and configures the three tracers and their cameras (once; later
 // calls do nothing) for the frame size of allocateFrameBuffers: the two
 // frame-sized ones, and the still tracer twice as wide and high. The

@@ -137,7 +137,7 @@ void TunnelScene::start(int32_t, int32_t milliseconds) {
   ballLight->position = {0.0f, 0.0f, 100.0f};
   ballLight->setColor(0xFFFFFF);
 
-  gMainTracer->gridStep = 4;
+  gMainTracer->gridStep = frameGridStep(4);
   gMainTracer->flaresEnabled = false;
   gMainTracer->fogEnabled = false;
   gMainTracer->addShape(tunnel);

@@ -300,8 +300,9 @@ void Tracer::decorateRows(uint32_t* out, int rowBegin, int rowEnd, Decorations w
 
 void Tracer::decorate(uint32_t* out, Decorations what) {
   workers_ = pool ? pool : &WorkerPool::shared();
-  if (what.sprites) what.sprites = placeSprites(out);
-  const int flares = what.flares ? placeFlares(out) : 0;
+  uint32_t* canvas = decorationLayer ? decorationLayer : out;
+  if (what.sprites) what.sprites = placeSprites(canvas);
+  const int flares = what.flares ? placeFlares(canvas) : 0;
   if (!what.brighten && !what.sprites && flares == 0) return;
   // One thread draws the whole frame as one band, one pass after the other.
   const int bandRows = workers_->size() == 1 ? std::max(1, height) : kBandRows;

@@ -70,6 +70,9 @@ class Tracer {
   // written only through setPixelScale.
   int32_t pixelScale = 1;
   bool bilinearTexels = false;  // texture and bump lookups blend four texels
+  // When set, sprites and flares are drawn on this buffer of the frame's
+  // size instead of on the frame, so that a test can look at them apart.
+  uint32_t* decorationLayer = nullptr;
   bool drawMisses = true;
   bool brighten = false;
   bool flaresEnabled = true;

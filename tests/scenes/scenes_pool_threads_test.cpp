@@ -2,6 +2,9 @@
 // ball's overlay, the title's glows and flares) traced on four threads give
 // the frames of one thread. The textures are generated, since sprites and
 // flares of black textures would add nothing; the stills are not needed.
+// Built a second time at frame scale 2 (FRAME_SCALE), where the sprites and
+// flares are magnified, on fewer frames and 1*1 only to keep it short
+// under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,7 +19,16 @@
 #include "texgen/texture_generator.h"
 #include "tracer/worker_pool.h"
 
+#ifndef FRAME_SCALE
+#define FRAME_SCALE 1
+#define BUSY_SCENES BusyScenes
+#else
+#define BUSY_SCENES BusyScenesAtFrameScale
+#endif
+
 namespace {
+
+constexpr bool kFinerFrame = FRAME_SCALE > 1;
 
 using Frames = std::vector<std::vector<uint32_t>>;
 
@@ -48,7 +60,10 @@ Frames play(const Busy& b, WorkerPool& pool) {
   std::unique_ptr<Scene> scene(b.make());
   scene->start(b.position, b.startMs);
   Frames frames;
-  for (int32_t dt : {0, 40, 2000, 2040, 5000, 8000}) {
+  static const std::vector<int32_t> kTimes =
+      kFinerFrame ? std::vector<int32_t>{0, 2000, 8000}
+                  : std::vector<int32_t>{0, 40, 2000, 2040, 5000, 8000};
+  for (int32_t dt : kTimes) {
     scene->render(b.position + dt / 160, b.startMs + dt);
     frames.emplace_back(gFrame, gFrame + gFrameWidth * gFrameHeight);
   }
@@ -58,17 +73,18 @@ Frames play(const Busy& b, WorkerPool& pool) {
   return frames;
 }
 
-struct BusyScenes : SharedTracersTest {
+struct BUSY_SCENES : SharedTracersTest {
   static void SetUpTestSuite() {
-    SharedTracersTest::SetUpTestSuite();
+    SharedTracersTest::setUpAtFrameScale(FRAME_SCALE);
     loadTextureScripts();
     for (int k = 1; k <= 19; ++k) textureGenerator(k)->generate(kStageAll);
   }
 };
 
-TEST_F(BusyScenes, FourThreadsDrawTheFramesOfOne) {
+TEST_F(BUSY_SCENES, FourThreadsDrawTheFramesOfOne) {
   WorkerPool one(1), four(4);
   for (bool twoByTwo : {false, true}) {
+    if (kFinerFrame && twoByTwo) continue;
     gMainTracer->render2x2 = twoByTwo;
     gOverlayTracer->render2x2 = twoByTwo;
     for (const Busy& b : kBusy) {

@@ -14,9 +14,11 @@
 
 class SharedTracersTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(allocateFrameBuffers());
-    createSharedTracers(false);
+  static void SetUpTestSuite() { setUpAtFrameScale(1); }
+  // At frame scale k, texels bilinear above 1 as the program has them.
+  static void setUpAtFrameScale(int32_t k) {
+    ASSERT_TRUE(allocateFrameBuffers(k));
+    createSharedTracers(false, k > 1);
   }
   void TearDown() override {
     EXPECT_EQ(gMainTracer->shapeCount, 0) << "a test left shapes in the main tracer";
