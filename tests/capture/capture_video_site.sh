@@ -17,7 +17,11 @@ fail() { echo "capture_video_site: $*" >&2; exit 1; }
 fps=10
 
 "$lumvora" --test-pattern --capture "$work/frames" --fps $fps 2>"$work/log" || fail "PNG: $(cat "$work/log")"
-"$lumvora" --test-pattern --capture "$work/hd.mp4" --capture-size 1080p --fps $fps 2>"$work/log" ||
+# The comparisons below are of the colour conversion, not of the encoder's
+# losses: at the default quality x264's ringing next to the bars' edges
+# reaches 3 or 4 levels, in places that change with its thread count.
+quality="--crf 4"
+"$lumvora" --test-pattern --capture "$work/hd.mp4" --capture-size 1080p $quality --fps $fps 2>"$work/log" ||
   fail "1080p: $(cat "$work/log")"
 probe() { ffprobe -v error -select_streams v -show_entries "stream=$1" -of default=nw=1:nk=1 "$work/hd.mp4"; }
 got="$(probe width),$(probe height),$(probe pix_fmt),$(probe color_space),$(probe color_primaries),$(probe color_transfer),$(probe color_range)"
@@ -42,7 +46,7 @@ done
 
 # Traced finer, at the smallest scale that covers the picture (1600x1200),
 # and reduced: the same colours.
-"$lumvora" --test-pattern --capture "$work/fine.mp4" --capture-size 1080p --hd auto --duration 7.2 \
+"$lumvora" --test-pattern --capture "$work/fine.mp4" --capture-size 1080p --hd auto $quality --duration 7.2 \
   --fps $fps 2>"$work/log" || fail "--hd auto: $(cat "$work/log")"
 grep -q "72 frames of 1920x1080 traced at 1600x1200 " "$work/log" || fail "--hd auto: $(cat "$work/log")"
 decode "$work/fine.mp4" 70
