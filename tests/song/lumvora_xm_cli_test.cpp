@@ -160,11 +160,16 @@ TEST_F(LumvoraXmCli, RenderToStandardOutput) {
 }
 
 // A stop signal during a render, and a song that does not end within the
-// hour a pass is allowed: a failure that leaves nothing.
+// hour a pass is allowed: a failure that leaves nothing. The signal goes as
+// soon as the render's private directory appears: an hour of this module
+// renders in well under a second on a quiet machine, so a fixed wait could
+// come after the end.
 TEST_F(LumvoraXmCli, AnInterruptedOrRunawayRenderLeavesNothing) {
   std::string out;
   std::string command = std::string("{ '") + LUMVORA_XM_PATH + "' render '" + path("rows.xm") + "' '" +
-                        path("i.wav") + "' --seconds 3600 & sleep 0.5; kill -INT $!; wait $!; }";
+                        path("i.wav") + "' --seconds 3600 & for n in $(seq 2000); do ls -A '" + dir_ +
+                        "' | grep -q '^\\.i\\.wav\\.partial-' && break; sleep 0.005; done; "
+                        "kill -INT $!; wait $!; }";
   EXPECT_EQ(runCommand(command, out), 128 + SIGINT) << out;
   EXPECT_NE(out.find("interrupted (SIGINT); '" + path("i.wav") + "' was not written"), std::string::npos) << out;
   EXPECT_EQ(run("render '" + path("endless.xm") + "' '" + path("e.wav") + "' --rate 8000", out), 1) << out;
