@@ -63,18 +63,25 @@ void usePool(WorkerPool* pool) {
   gStillTracer->pool = pool;
 }
 
-void BM_SlowestMoment(benchmark::State& state) {
-  static const std::vector<SongMoment> timeline = songTimeline();
+// What every traced case does first: the loader's textures and tracers
+// (made once), then the render mode the case asks for.
+bool startCase(benchmark::State& state, bool twoByTwo) {
   if (!runLoader(gScale)) {
     state.SkipWithError("out of memory for the frame buffers");
-    return;
+    return false;
   }
-  const int i = int(state.range(0));
-  const bool twoByTwo = state.range(1) != 0;
-  const int threads = threadsOf(state);
   gRender2x2 = twoByTwo;
   gMainTracer->render2x2 = twoByTwo;
   gOverlayTracer->render2x2 = twoByTwo;
+  return true;
+}
+
+void BM_SlowestMoment(benchmark::State& state) {
+  static const std::vector<SongMoment> timeline = songTimeline();
+  const bool twoByTwo = state.range(1) != 0;
+  if (!startCase(state, twoByTwo)) return;
+  const int i = int(state.range(0));
+  const int threads = threadsOf(state);
   usePool(&poolOf(threads));
 
   auto scenes = std::make_unique<TracedScenes>();
@@ -160,17 +167,11 @@ std::unique_ptr<Tracer> scaledCopy(const Tracer& src, int k, int gridFactor, Wor
 // with the frame).
 void BM_TracedAtScale(benchmark::State& state) {
   static const std::vector<SongMoment> timeline = songTimeline();
-  if (!runLoader(gScale)) {
-    state.SkipWithError("out of memory for the frame buffers");
-    return;
-  }
-  const int i = int(state.range(0));
   const bool twoByTwo = state.range(1) != 0;
+  if (!startCase(state, twoByTwo)) return;
+  const int i = int(state.range(0));
   const int k = int(state.range(2));
   const int gridFactor = int(state.range(3));
-  gRender2x2 = twoByTwo;
-  gMainTracer->render2x2 = twoByTwo;
-  gOverlayTracer->render2x2 = twoByTwo;
   auto scenes = std::make_unique<TracedScenes>();
   const SongMoment begin = startTracedScene(*scenes, timeline, i);
   for (int32_t ms = begin.ms; ms <= kSlowestMs[i][twoByTwo]; ms += kFrameMs) {
