@@ -378,12 +378,22 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally
     return;
   }
 
+  // What a later stage reads of the new samples: the next level all of
+  // their records, the 2*2 fill only what was hit and that they were
+  // sampled. The samples of the last level before no fill are never read,
+  // and most pixels of a frame are such samples.
+  const bool nextLevel = h > lastLevel();
+  const bool marked = nextLevel || render2x2;
+  auto mark = [&](int k) {
+    r[m[k]].hit = t;
+    markSampled(m[k]);
+  };
+
   if (!t && !drawMisses) {
     // Nothing here but what the buffer already shows: the new samples are
     // misses too, and the output stays untouched.
-    for (int k = 0; k < count; ++k) {
-      r[m[k]].hit = nullptr;
-      markSampled(m[k]);
+    if (marked) {
+      for (int k = 0; k < count; ++k) mark(k);
     }
     return;
   }
@@ -394,15 +404,16 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally
       return;
     }
     // The lighting is shared, the texture is looked up afresh.
-    blend(r[m[0]], r[a], r[b]);
+    PixelRecord blended[3];
+    blend(blended[0], r[a], r[b]);
     if (count == 3) {
-      blend(r[m[1]], r[a], r[b], r[c], r[d]);
-      blend(r[m[2]], r[a], r[c]);
+      blend(blended[1], r[a], r[b], r[c], r[d]);
+      blend(blended[2], r[a], r[c]);
     }
-    for (int k = 0; k < count; ++k) {
-      r[m[k]].hit = t;
-      out[m[k]] = relight(t, r[m[k]]);
-      markSampled(m[k]);
+    for (int k = 0; k < count; ++k) out[m[k]] = relight(t, blended[k]);
+    for (int k = 0; k < count && marked; ++k) {
+      if (nextLevel) r[m[k]] = blended[k];
+      mark(k);
     }
     return;
   }
@@ -417,9 +428,8 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally
   const uint32_t mean[3] = {colorMean2(out[a], out[b]), colorMean4(out[a], out[b], out[c], out[d]),
                             colorMean2(out[a], out[c])};
   for (int k = 0; k < count; ++k) {
-    r[m[k]].hit = t;
     out[m[k]] = mean[k];
-    markSampled(m[k]);
+    if (marked) mark(k);
   }
 }
 

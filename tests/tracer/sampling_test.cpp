@@ -308,18 +308,23 @@ TEST_F(SampledWorld, TexturedCellsInterpolateLightingButNotAcrossTheWrap) {
 }
 
 TEST_F(SampledWorld, TexturedInterpolationAveragesTheCornerRecords) {
-  make(16, 16, 2);
+  make(16, 16, 4);
   std::vector<uint32_t> tex = makeTexture(0x808080);
   addTexturedWall(tex, 0x404040);
   render();
-  // Pixel (1, 0) is the top middle of the first cell.
-  const int a = 0, b = 2, c = 32, d = 34, m1 = 1, m2 = 17, m3 = 16;
+  // Pixel (2, 0) is the top middle of the first cell of size 4, whose
+  // records the cells of size 2 read (those of the last level's samples are
+  // not kept: nothing reads them).
+  const int a = 0, b = 4, c = 64, d = 68, m1 = 2, m2 = 34, m3 = 32;
   auto tc = [&](int i) { return tracer->pixelRecords[i].tex; };
   EXPECT_EQ(tracer->pixelRecords[m1].hit, &wall);
   EXPECT_EQ(tc(m1).u, (tc(a).u + tc(b).u) >> 1);
   EXPECT_EQ(tc(m3).v, (tc(a).v + tc(c).v) >> 1);
   EXPECT_EQ(tc(m2).u, (tc(a).u + tc(b).u + tc(c).u + tc(d).u) >> 2);
   EXPECT_EQ(out[m2], colorMul(0x808080, 0x404040));
+  // The last level relights from the means it did not keep.
+  EXPECT_EQ(out[1], colorMul(0x808080, 0x404040));
+  EXPECT_EQ(out[17], colorMul(0x808080, 0x404040));
   EXPECT_LT(tracer->eyeRaysTraced, 16 * 16);
 }
 
