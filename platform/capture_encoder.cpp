@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,89 +189,179 @@ bool EncoderProcess::start(const std::string& program, const std::vector<std::st
                      error);
   ::close(video[0]);
   ::close(audio[0]);
-  videoFd_ = video[1];
-  audioFd_ = audio[1];
-  ::fcntl(videoFd_, F_SETFL, O_NONBLOCK);
-  ::fcntl(audioFd_, F_SETFL, O_NONBLOCK);
+  video_ = Stream();
+  audio_ = Stream();
+  video_.fd = video[1];
+  audio_.fd = audio[1];
+  ::fcntl(video_.fd, F_SETFL, O_NONBLOCK);
+  ::fcntl(audio_.fd, F_SETFL, O_NONBLOCK);
   broken_ = stopped_ = false;
-  video_ = Queue();
-  audio_ = Queue();
   if (pid_ < 0) {
     closePipes();
     return false;
   }
+  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) {
+    *error = std::string("cannot create an eventfd: ") + std::strerror(errno);
+    end();
+    return false;
+  }
+  polling_ = finishing_ = abandoned_ = writerDone_ = false;
+  // The writer takes no signals: they go to the threads that look at the
+  // stop flag, and interrupt their waits.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  writer_ = std::thread(&EncoderProcess::writeLoop, this);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return true;
 }
 
-void EncoderProcess::Queue::push(const void* data, size_t n) {
-  if (n == 0) return;
-  const auto* p = static_cast<const uint8_t*>(data);
-  pieces.emplace_back(p, p + n);
-  bytes += n;
-}
-
-bool EncoderProcess::Queue::writeTo(int fd) {
-  while (!pieces.empty()) {
-    const std::vector<uint8_t>& piece = pieces.front();
-    const uint8_t* from = piece.data() + head;
-    size_t left = piece.size() - head;
+bool EncoderProcess::writeStream(Stream* s, size_t* written,
+                               std::vector<std::vector<uint8_t>>* done) {
+  while (!s->writing.empty()) {
+    std::vector<uint8_t>& piece = s->writing.front();
+    const uint8_t* from = piece.data() + s->head;
+    size_t left = piece.size() - s->head;
     const size_t before = left;
-    const bool ok = writeSome(fd, &from, &left);
-    bytes -= before - left;
+    const bool ok = writeSome(s->fd, &from, &left);
+    *written += before - left;
     if (!ok) return false;
     if (left > 0) {  // the pipe is full
-      head = piece.size() - left;
+      s->head = piece.size() - left;
       return true;
     }
-    pieces.pop_front();
-    head = 0;
+    done->push_back(std::move(piece));
+    s->writing.pop_front();
+    s->head = 0;
   }
   return true;
 }
 
-bool EncoderProcess::pump(size_t videoLeft, size_t audioLeft, bool either) {
-  while (!broken_ && !stopped_) {
-    if (videoFd_ >= 0 && !video_.writeTo(videoFd_)) broken_ = true;
-    if (audioFd_ >= 0 && !audio_.writeTo(audioFd_)) broken_ = true;
-    if (broken_) break;
-    const bool videoDone = video_.size() <= videoLeft, audioDone = audio_.size() <= audioLeft;
-    if (either ? videoDone || audioDone : videoDone && audioDone) return true;
-    if (stop_) {
-      stopped_ = true;
+void EncoderProcess::writeLoop() {
+  std::vector<std::vector<uint8_t>> videoDone, audioDone;
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!abandoned_) {
+    for (Stream* s : {&video_, &audio_}) {
+      for (auto& piece : s->incoming) s->writing.push_back(std::move(piece));
+      s->incoming.clear();
+      // Each stream ends as soon as it is written out: the encoder may
+      // want either to its end before it takes the rest of the other.
+      if (finishing_ && s->writing.empty()) closeFd(&s->fd);
+    }
+    if (video_.fd < 0 && audio_.fd < 0) break;
+    lock.unlock();
+    size_t videoWritten = 0, audioWritten = 0;
+    bool ok = video_.fd < 0 || writeStream(&video_, &videoWritten, &videoDone);
+    ok = (audio_.fd < 0 || writeStream(&audio_, &audioWritten, &audioDone)) && ok;
+    lock.lock();
+    video_.queued -= videoWritten;
+    audio_.queued -= audioWritten;
+    for (auto* d : {&videoDone, &audioDone}) {
+      Stream& s = d == &videoDone ? video_ : audio_;
+      // A few pieces of each size in use are plenty to reuse.
+      for (auto& piece : *d) {
+        if (s.spare.size() < 4) s.spare.push_back(std::move(piece));
+      }
+      d->clear();
+    }
+    if (videoWritten + audioWritten > 0) progress_.notify_all();
+    if (!ok) {
+      broken_ = true;
       break;
     }
-    pollfd fds[2];
+    const bool moreCame = !video_.incoming.empty() || !audio_.incoming.empty();
+    const bool toClose = finishing_ && ((video_.fd >= 0 && video_.writing.empty()) ||
+                                        (audio_.fd >= 0 && audio_.writing.empty()));
+    if (moreCame || toClose || abandoned_) continue;
+    // Wait for a pipe with bytes for it to take some, or for more bytes.
+    pollfd fds[3];
     nfds_t count = 0;
-    if (videoFd_ >= 0 && video_.size() > 0) fds[count++] = {videoFd_, POLLOUT, 0};
-    if (audioFd_ >= 0 && audio_.size() > 0) fds[count++] = {audioFd_, POLLOUT, 0};
-    // A signal interrupts the wait (EINTR) on the thread that took it;
-    // the timeout covers a signal taken by another thread.
+    fds[count++] = {wakeFd_, POLLIN, 0};
+    if (video_.fd >= 0 && !video_.writing.empty()) fds[count++] = {video_.fd, POLLOUT, 0};
+    if (audio_.fd >= 0 && !audio_.writing.empty()) fds[count++] = {audio_.fd, POLLOUT, 0};
+    polling_ = true;
+    lock.unlock();
     ::poll(fds, count, kPollMs);
+    uint64_t wakes;
+    if (::read(wakeFd_, &wakes, sizeof wakes) < 0) {
+      // Nothing to take: the poll ended for a pipe or its timeout.
+    }
+    lock.lock();
+    polling_ = false;
   }
-  return false;
+  writerDone_ = true;
+  progress_.notify_all();
+}
+
+void EncoderProcess::wakeWriter() {
+  if (!polling_) return;
+  polling_ = false;
+  const uint64_t one = 1;
+  if (::write(wakeFd_, &one, sizeof one) < 0) {
+    // Already woken: the counter only grows.
+  }
+}
+
+bool EncoderProcess::waitForWriter(std::unique_lock<std::mutex>& lock, bool all) {
+  for (;;) {
+    if (broken_ || stopped_) return false;
+    if (all ? writerDone_
+            : video_.queued <= videoQueueBytes_ && audio_.queued <= kAudioQueueBytes) {
+      return true;
+    }
+    if (stop_) {
+      stopped_ = true;
+      abandoned_ = true;
+      wakeWriter();
+      return false;
+    }
+    // A signal goes to this thread or another that looks at the flag; the
+    // timeout brings the look here.
+    progress_.wait_for(lock, std::chrono::milliseconds(kPollMs));
+  }
+}
+
+bool EncoderProcess::write(Stream& s, const void* data, size_t bytes) {
+  if (!writer_.joinable() || broken_ || stopped_) return false;
+  if (bytes == 0) return true;
+  std::unique_lock<std::mutex> lock(mutex_);
+  std::vector<uint8_t> piece;
+  for (size_t i = 0; i < s.spare.size(); ++i) {
+    if (s.spare[i].capacity() >= bytes) {
+      piece = std::move(s.spare[i]);
+      s.spare.erase(s.spare.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  // The copy is made outside the lock: the piece is this thread's until queued.
+  lock.unlock();
+  const auto* p = static_cast<const uint8_t*>(data);
+  piece.assign(p, p + bytes);
+  lock.lock();
+  s.incoming.push_back(std::move(piece));
+  s.queued += bytes;
+  wakeWriter();
+  return waitForWriter(lock, false);
 }
 
 bool EncoderProcess::writeVideo(const void* data, size_t bytes) {
-  if (videoFd_ < 0 || broken_ || stopped_) return false;
-  video_.push(data, bytes);
-  return pump(videoQueueBytes_, kAudioQueueBytes);
+  return write(video_, data, bytes);
 }
 
 bool EncoderProcess::writeAudio(const void* data, size_t bytes) {
-  if (audioFd_ < 0 || broken_ || stopped_) return false;
-  audio_.push(data, bytes);
-  return pump(videoQueueBytes_, kAudioQueueBytes);
+  return write(audio_, data, bytes);
 }
 
 int EncoderProcess::finish() {
   if (pid_ < 0) return -1;
-  // Each stream ends as soon as it is written out: the encoder may want
-  // either to its end before it takes the rest of the other.
-  for (;;) {
-    if (video_.size() == 0) closeFd(&videoFd_);
-    if (audio_.size() == 0) closeFd(&audioFd_);
-    if ((videoFd_ < 0 && audioFd_ < 0) || !pump(0, 0, true)) break;
+  if (writer_.joinable()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finishing_ = true;
+    wakeWriter();
+    waitForWriter(lock, true);
   }
+  stopWriter();
   closePipes();
   const int status = waitHelper(pid_, stop_, -1, kGraceMs);
   pid_ = -1;
@@ -280,7 +372,19 @@ int EncoderProcess::finish() {
   return status;
 }
 
+void EncoderProcess::stopWriter() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    abandoned_ = true;
+    wakeWriter();
+  }
+  writer_.join();
+  closeFd(&wakeFd_);
+}
+
 void EncoderProcess::end() {
+  stopWriter();
   closePipes();
   if (pid_ < 0) return;
   static const volatile std::sig_atomic_t kNow = 1;
@@ -289,6 +393,6 @@ void EncoderProcess::end() {
 }
 
 void EncoderProcess::closePipes() {
-  closeFd(&videoFd_);
-  closeFd(&audioFd_);
+  closeFd(&video_.fd);
+  closeFd(&audio_.fd);
 }

@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -455,18 +456,37 @@ class FakeEncoder : public testing::Test {
     ::chmod(path.c_str(), 0755);
   }
   // Begins a capture into out/clip.mp4 and writes `frames` frames, each
-  // after `audio` frames of sound.
+  // after `audio` frames of sound in steps of 5 ms, as the capture clock
+  // makes them. Every pixel and sample differs from its neighbours (see
+  // capturedVideo), so that a byte out of place shows.
   bool capture(int frames, std::string* error, uint32_t audio = 735) {
     PathOverride path(bin.path() + ":/bin:/usr/bin");
     VideoFileOutput video(out / "clip.mp4", CaptureKind::kMp4, CaptureFormat(), gStop);
     if (!video.begin(error)) return false;
-    std::vector<uint32_t> frame(320 * 240, 0);
-    const std::vector<int16_t> silence(2 * audio, 0);
+    const std::vector<uint8_t> pictures = capturedVideo(frames);
+    const std::vector<uint8_t> sound = capturedAudio(frames, audio);
+    const size_t frameBytes = pictures.size() / frames, step = 220;
     for (int i = 0; i < frames; ++i) {
-      video.writeFrames(silence.data(), audio);
-      video.writeFrame(frame.data());
+      for (uint32_t done = 0; done < audio; done += step) {
+        const uint32_t n = std::min<uint32_t>(step, audio - done);
+        video.writeFrames(reinterpret_cast<const int16_t*>(sound.data()) + (i * audio + done) * 2, n);
+      }
+      video.writeFrame(reinterpret_cast<const uint32_t*>(pictures.data() + i * frameBytes));
     }
     return video.commit(error);
+  }
+  // The bytes capture() hands over for the video and for the sound.
+  static std::vector<uint8_t> capturedVideo(int frames) {
+    std::vector<uint32_t> pixels(size_t{320} * 240 * frames);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i * 2654435761u) >> 8;
+    const auto* p = reinterpret_cast<const uint8_t*>(pixels.data());
+    return std::vector<uint8_t>(p, p + pixels.size() * 4);
+  }
+  static std::vector<uint8_t> capturedAudio(int frames, uint32_t audio) {
+    std::vector<int16_t> samples(size_t{2} * audio * frames);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 40503u);
+    const auto* p = reinterpret_cast<const uint8_t*>(samples.data());
+    return std::vector<uint8_t>(p, p + samples.size() * 2);
   }
 };
 
@@ -569,6 +589,28 @@ TEST_F(FakeEncoder, VideoWaitsWhileTheEncoderWantsSound) {
     ASSERT_TRUE(capture(12, &error)) << error << " with " << reads;
     EXPECT_EQ(fs::file_size(out / "clip.mp4"), 12u * 320 * 240 * 4) << reads;
     fs::remove(out / "clip.mp4");
+  }
+}
+
+// The writer thread hands every frame and every step of sound over whole
+// and in order, whichever pipe the encoder reads first, in whatever
+// pieces: the video is what the frames were, the sound what it was.
+TEST_F(FakeEncoder, EveryByteReachesItsPipeInOrder) {
+  const std::string audio = out / "audio.raw";
+  for (const std::string& reads :
+       {"cat <&3 >" + audio + " & cat >\"$out\"; wait",
+        "cat >\"$out\"; cat <&3 >" + audio,
+        "cat <&3 >" + audio + "; cat >\"$out\"",
+        "dd bs=4093 status=none <&3 >" + audio + " & dd bs=65521 status=none >\"$out\"; wait"}) {
+    tool("ffmpeg", kOutput + reads);
+    tool("ffprobe", "echo video");
+    const StopAfter watchdog(20000);  // a capture that hangs is ended here, and fails
+    std::string error;
+    ASSERT_TRUE(capture(12, &error)) << error << " with " << reads;
+    EXPECT_TRUE(readFile(out / "clip.mp4") == capturedVideo(12)) << reads;
+    EXPECT_TRUE(readFile(audio) == capturedAudio(12, 735)) << reads;
+    fs::remove(out / "clip.mp4");
+    fs::remove(audio);
   }
 }
 
