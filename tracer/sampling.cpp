@@ -122,11 +122,14 @@ void Tracer::render(uint32_t* out) {
     frameStamp_ = 1;
   }
   workers_ = pool ? pool : &WorkerPool::shared();
-  if (tallies_.size() < size_t(workers_->size())) tallies_.resize(size_t(workers_->size()));
+  reserveFor(*workers_);
   for (RayTally& t : tallies_) t.rays = 0;
 
   if (workers_->size() == 1) {
-    sampleInOneSweep(out);
+    Sweep sweep = startSweep(area_.top, true);
+    advanceSweep(out, sweep, area_.bottom, true, tallies_[0]);
+  } else if (area_.halving) {
+    sampleInBands(out);
   } else {
     traceGrid(out);
     int s = area_.step;
@@ -142,45 +145,92 @@ void Tracer::render(uint32_t* out) {
   for (const RayTally& t : tallies_) eyeRaysTraced += t.rays;
 }
 
-// One thread runs every stage in one sweep down the frame, each stage a
-// few rows behind the one before it, so the rows a level reads are still
-// in the cache from the coarser level that wrote them. A row of a stage
-// starts once the stage before it has finished every row down to the
-// row's lower corners: the row then reads exactly what it would read after
-// the whole stage before it.
-void Tracer::sampleInOneSweep(uint32_t* out) {
-  enum class Kind { kGrid, kLevel, kFill };
-  struct Stage {
-    Kind kind;
-    int size;  // rows from one row of the stage to the next
-    int next;  // the stage's next row
-  };
-  constexpr int kMaxStages = 34;  // grid, a level per halving of an int, fill
-  Stage stages[kMaxStages];
-  int count = 0;
-  stages[count++] = {Kind::kGrid, area_.step, area_.top};
-  for (int s = area_.step; s > lastLevel(); s /= 2) stages[count++] = {Kind::kLevel, s, area_.top};
-  if (render2x2) stages[count++] = {Kind::kFill, 2, area_.top};
+void Tracer::reserveFor(const WorkerPool& workers) {
+  if (tallies_.size() < size_t(workers.size())) tallies_.resize(size_t(workers.size()));
+  const int bands = kBandsPerThread * workers.size();
+  if (bandCapacity_ < bands) {
+    bands_ = std::make_unique<Band[]>(size_t(bands));
+    bandCapacity_ = bands;
+  }
+}
 
-  RayTally& tally = tallies_[0];
-  const int bottom = area_.bottom;
+Tracer::Sweep Tracer::startSweep(int top, bool withGrid) const {
+  Sweep sweep{};
+  // A grid traced beforehand is a stage that has passed every row.
+  sweep.stages[sweep.count++] = {StageKind::kGrid, area_.step, withGrid ? top : INT_MAX};
+  for (int s = area_.step; s > lastLevel(); s /= 2) {
+    sweep.stages[sweep.count++] = {StageKind::kLevel, s, top};
+  }
+  if (render2x2) sweep.stages[sweep.count++] = {StageKind::kFill, 2, top};
+  return sweep;
+}
+
+// A row of a stage starts once the stage before it has finished every row
+// down to the row's lower corners: the row then reads exactly what it
+// would read after the whole stage before it. A stage never reads what a
+// later one writes, which is always further up. Run from the frame's top
+// to its bottom on one thread, the rows a level reads are still in the
+// cache from the coarser level that wrote them.
+void Tracer::advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, RayTally& tally) {
+  SweepStage* stages = sweep.stages;
+  const int count = sweep.count;
   auto ready = [&](int k) {
-    const Stage& before = stages[k - 1];
-    return before.next >= bottom || before.next > stages[k].next + stages[k].size;
+    const SweepStage& before = stages[k - 1];
+    return (endFinal && before.next >= end) || before.next > stages[k].next + stages[k].size;
   };
-  while (stages[count - 1].next < bottom) {
+  for (bool moved = true; moved;) {
+    moved = false;
     for (int k = 0; k < count; ++k) {
-      Stage& st = stages[k];
+      SweepStage& st = stages[k];
       // The grid one row per round, the others as far as they may go.
-      const int most = k == 0 ? 1 : bottom;
-      for (int rows = 0; rows < most && st.next < bottom && (k == 0 || ready(k)); ++rows) {
-        if (st.kind == Kind::kGrid) traceGridRow(out, st.next, tally);
-        if (st.kind == Kind::kLevel) refineRow(out, st.next, st.size, tally);
-        if (st.kind == Kind::kFill) fill2x2Row(out, st.next);
+      const int most = k == 0 ? 1 : end;
+      for (int rows = 0; rows < most && st.next < end && (k == 0 || ready(k)); ++rows) {
+        if (st.kind == StageKind::kGrid) traceGridRow(out, st.next, tally);
+        if (st.kind == StageKind::kLevel) refineRow(out, st.next, st.size, tally);
+        if (st.kind == StageKind::kFill) fill2x2Row(out, st.next);
         st.next += st.size;
+        moved = true;
       }
     }
   }
+}
+
+// The grid first, all of it; then bands of whole grid rows, each swept in
+// two phases. The first takes every stage of the band as far as the band's
+// own rows allow; it ends with every stage past the band's first row, since
+// a level's row reads no further down than one grid row and the grid is
+// done. The second finishes the rows along the band's lower edge, which
+// read the first row of the band below: final once that band's first phase
+// is done, and never written again by it. Nothing else of another band is
+// read, and with a step that halves evenly, what a band below writes in the
+// row shared with a band above (the later stages' samples) lies where no
+// stage of the band above reads. Whichever of the two first phases a second
+// phase needs ends last runs it, so no thread waits for another.
+void Tracer::sampleInBands(uint32_t* out) {
+  traceGrid(out);
+  const int gridRows = countSteps(area_.top, area_.bottom, area_.step);
+  if (gridRows == 0) return;
+  const int wanted = std::min(gridRows, kBandsPerThread * workers_->size());
+  const int rowsPerBand = (gridRows + wanted - 1) / wanted;
+  const int bands = (gridRows + rowsPerBand - 1) / rowsPerBand;
+  const int bandHeight = rowsPerBand * area_.step;
+  auto bandEnd = [&](int b) {
+    return b == bands - 1 ? area_.bottom : area_.top + (b + 1) * bandHeight;
+  };
+  for (int b = 0; b < bands; ++b) bands_[b].phasesDone.store(0, std::memory_order_relaxed);
+  workers_->run(bands, [&](int b, int worker) {
+    RayTally& tally = tallies_[size_t(worker)];
+    bands_[b].sweep = startSweep(area_.top + b * bandHeight, false);
+    // The last band's lower edge is the frame's: it needs no second phase.
+    advanceSweep(out, bands_[b].sweep, bandEnd(b), b == bands - 1, tally);
+    auto secondPhase = [&](int k) {
+      if (bands_[k].phasesDone.fetch_add(1, std::memory_order_acq_rel) == 1) {
+        advanceSweep(out, bands_[k].sweep, bandEnd(k), true, tally);
+      }
+    };
+    if (b > 0) secondPhase(b - 1);
+    if (b < bands - 1) secondPhase(b);
+  });
 }
 
 void Tracer::traceGridRow(uint32_t* out, int y, RayTally& tally) {

@@ -70,9 +70,10 @@ Tracer::Tracer(int32_t w, int32_t h)
   spritePool_ = std::make_unique<Sprite[]>(kMaxSprites);
   spritePlacements_ = std::make_unique<SpritePlacement[]>(kMaxSprites);
   // The process's pool starts with the first tracer, so that frames
-  // allocate nothing; a pool set later gets its tallies at its first frame.
+  // allocate nothing; a pool set later gets its tallies and bands at its first
+  // frame.
   workers_ = &WorkerPool::shared();
-  tallies_.resize(size_t(workers_->size()));
+  reserveFor(*workers_);
   ownCamera_ = std::make_unique<Camera>();
   camera = ownCamera_.get();
   setFocalLength(256.0f);

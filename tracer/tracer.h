@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,9 +45,10 @@ uint32_t bilinearTexel(const uint32_t* texture, int32_t u, int32_t v);
 // buffers the frame sampler keeps between its levels.
 //
 // After the preparation step of render, tracing a pixel writes nothing but
-// that pixel's own buffer entries. render shares each sampling level out over
-// a worker pool, one level after the other, so every level reads exactly
-// what the levels before it wrote: the frame is the same at any thread count.
+// that pixel's own buffer entries. render shares the sampling out over a
+// worker pool, in bands of rows or one level after the other, so that every
+// level reads exactly what the levels before it wrote: the frame is the same
+// at any thread count.
 class Tracer {
  public:
   int32_t width;
@@ -179,8 +181,43 @@ class Tracer {
 
   // Cell size of the last refinement level: 2 when the 2*2 fill follows.
   int lastLevel() const { return render2x2 ? 2 : 1; }
-  // The sampling stages of one thread, interleaved row by row.
-  void sampleInOneSweep(uint32_t* out);
+
+  // The sampling stages (grid, refinement levels, 2*2 fill) of a band of
+  // rows, each stage a few rows behind the one before it, and how far each
+  // has come.
+  enum class StageKind : uint8_t { kGrid, kLevel, kFill };
+  struct SweepStage {
+    StageKind kind;
+    int size;  // rows from one row of the stage to the next
+    int next;  // the stage's next row
+  };
+  static constexpr int kMaxStages = 34;  // grid, a level per halving of an int, fill
+  struct Sweep {
+    SweepStage stages[kMaxStages];
+    int count;
+  };
+  // A band of the frame sampled on the pool, and how many of the two first
+  // phases its second phase waits for (its own, the band below's) are done.
+  struct alignas(64) Band {
+    Sweep sweep;
+    std::atomic<int> phasesDone{0};
+  };
+  // The stages of a sweep from row top; the grid is left out (counted as
+  // done) when it was traced beforehand.
+  Sweep startSweep(int top, bool withGrid) const;
+  // Takes every stage of sweep down as far as it may go above row end.
+  // endFinal: the rows from end on are final for every stage (the frame
+  // ends there, or the band below has finished its first phase); otherwise
+  // a stage stops at the first row that reads a row from end on.
+  void advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, RayTally& tally);
+  // Grid, levels and fill in bands of grid rows over the pool (a step that
+  // halves evenly only).
+  void sampleInBands(uint32_t* out);
+  // Bands per thread: enough for threads that finish early to take more,
+  // few enough that most rows a level reads are its band's own.
+  static constexpr int kBandsPerThread = 4;
+  // Tallies and bands for a frame on workers.
+  void reserveFor(const WorkerPool& workers);
   void traceGridRow(uint32_t* out, int y, RayTally& tally);
   void refineRow(uint32_t* out, int y, int s, RayTally& tally);
   void fill2x2Row(uint32_t* out, int y);
@@ -229,6 +266,8 @@ class Tracer {
   SampleArea area_{};
   WorkerPool* workers_ = nullptr;  // the pool of the frame being rendered
   std::vector<RayTally> tallies_;  // one per worker of the pool
+  std::unique_ptr<Band[]> bands_;  // grown, never shrunk, so frames allocate nothing
+  int bandCapacity_ = 0;
   std::unique_ptr<SpritePlacement[]> spritePlacements_;
   FlarePlacement flarePlacements_[kMaxLights] = {};
 };
