@@ -125,11 +125,17 @@ void Tracer::render(uint32_t* out) {
   reserveFor(*workers_);
   for (RayTally& t : tallies_) t.rays = 0;
 
+  const Decorations decorations{brighten, true, flaresEnabled};
   if (workers_->size() == 1) {
     Sweep sweep = startSweep(area_.top, true);
     advanceSweep(out, sweep, area_.bottom, true, tallies_[0]);
+    decorate(out, decorations);
   } else if (area_.halving) {
-    sampleInBands(out);
+    // Where the decorations go depends on the frame's world alone, not on
+    // what the sampling writes.
+    Decorations what = decorations;
+    const int flares = placeDecorations(out, what);
+    sampleInBands(out, what, flares);
   } else {
     traceGrid(out);
     int s = area_.step;
@@ -138,8 +144,8 @@ void Tracer::render(uint32_t* out) {
       s /= 2;
     }
     if (render2x2) fill2x2(out);
+    decorate(out, decorations);
   }
-  decorate(out, {brighten, true, flaresEnabled});
 
   eyeRaysTraced = 0;
   for (const RayTally& t : tallies_) eyeRaysTraced += t.rays;
@@ -195,42 +201,92 @@ void Tracer::advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, R
   }
 }
 
-// The grid first, all of it; then bands of whole grid rows, each swept in
-// two phases. The first takes every stage of the band as far as the band's
-// own rows allow; it ends with every stage past the band's first row, since
-// a level's row reads no further down than one grid row and the grid is
-// done. The second finishes the rows along the band's lower edge, which
-// read the first row of the band below: final once that band's first phase
-// is done, and never written again by it. Nothing else of another band is
-// read, and with a step that halves evenly, what a band below writes in the
-// row shared with a band above (the later stages' samples) lies where no
-// stage of the band above reads. Whichever of the two first phases a second
-// phase needs ends last runs it, so no thread waits for another.
-void Tracer::sampleInBands(uint32_t* out) {
-  traceGrid(out);
-  const int gridRows = countSteps(area_.top, area_.bottom, area_.step);
-  if (gridRows == 0) return;
-  const int wanted = std::min(gridRows, kBandsPerThread * workers_->size());
-  const int rowsPerBand = (gridRows + wanted - 1) / wanted;
-  const int bands = (gridRows + rowsPerBand - 1) / rowsPerBand;
-  const int bandHeight = rowsPerBand * area_.step;
-  auto bandEnd = [&](int b) {
-    return b == bands - 1 ? area_.bottom : area_.top + (b + 1) * bandHeight;
-  };
-  for (int b = 0; b < bands; ++b) bands_[b].phasesDone.store(0, std::memory_order_relaxed);
-  workers_->run(bands, [&](int b, int worker) {
-    RayTally& tally = tallies_[size_t(worker)];
-    bands_[b].sweep = startSweep(area_.top + b * bandHeight, false);
-    // The last band's lower edge is the frame's: it needs no second phase.
-    advanceSweep(out, bands_[b].sweep, bandEnd(b), b == bands - 1, tally);
-    auto secondPhase = [&](int k) {
-      if (bands_[k].phasesDone.fetch_add(1, std::memory_order_acq_rel) == 1) {
-        advanceSweep(out, bands_[k].sweep, bandEnd(k), true, tally);
-      }
-    };
-    if (b > 0) secondPhase(b - 1);
-    if (b < bands - 1) secondPhase(b);
+// Bands of whole grid rows, each taken through four steps: its grid rows;
+// a first phase that takes every stage of the band as far as the band's own
+// rows allow (once the grid of the band below is traced too, since a level
+// reads no further down than one grid row); a second phase for the rows
+// along the band's lower edge, which read the first row of the band below:
+// every stage there is final once that band's first phase is done (which
+// took each of them past that row), and is never written again by it. Last
+// the decorations of the band's rows, once the band above no longer reads
+// its first row either. Nothing else of another band is read, and with a
+// step that halves evenly, what a band below writes in the row shared with a
+// band above (the later stages' samples) lies where no stage of the band
+// above reads. Each step is run by the thread that ends the last step it
+// waits for, so no thread ever waits for another.
+void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
+  decorations_ = what;
+  flaresPlaced_ = flares;
+  const BandLayout bands = bandLayout();
+  for (int b = 0; b < bands.count; ++b) {
+    const bool first = b == 0;
+    const bool last = b == bands.count - 1;
+    bands_[b].waitsOfFirstPhase.store(last ? 1 : 2, std::memory_order_relaxed);
+    bands_[b].waitsOfSecondPhase.store(last ? 1 : 2, std::memory_order_relaxed);
+    bands_[b].waitsOfDecoration.store(first ? 1 : 2, std::memory_order_relaxed);
+  }
+  workers_->run(bands.count, [&](int b, int worker) {
+    traceBandGrid(out, bands, b, tallies_[size_t(worker)]);
   });
+}
+
+Tracer::BandLayout Tracer::bandLayout() const {
+  const int gridRows = countSteps(area_.top, area_.bottom, area_.step);
+  // A frame without rows to sample still has one band to decorate.
+  const int wanted = std::clamp(gridRows, 1, kBandsPerThread * workers_->size());
+  const int rowsPerBand = std::max(1, (gridRows + wanted - 1) / wanted);
+  return {std::max(1, (gridRows + rowsPerBand - 1) / rowsPerBand), rowsPerBand * area_.step};
+}
+
+int Tracer::bandEnd(const BandLayout& bands, int b) const {
+  return b == bands.count - 1 ? area_.bottom : bandTop(bands, b + 1);
+}
+
+namespace {
+
+// Counts one of the steps that step waits for as ended; true for the last.
+bool endsLastWait(std::atomic<int>& waits) {
+  return waits.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+}  // namespace
+
+void Tracer::traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTally& tally) {
+  for (int y = bandTop(bands, b); y < bandEnd(bands, b); y += area_.step) {
+    traceGridRow(out, y, tally);
+  }
+  if (b > 0 && endsLastWait(bands_[b - 1].waitsOfFirstPhase)) {
+    firstPhase(out, bands, b - 1, tally);
+  }
+  if (endsLastWait(bands_[b].waitsOfFirstPhase)) firstPhase(out, bands, b, tally);
+}
+
+void Tracer::firstPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally) {
+  bands_[b].sweep = startSweep(bandTop(bands, b), false);
+  // The last band's lower edge is the frame's: nothing is left to follow.
+  advanceSweep(out, bands_[b].sweep, bandEnd(bands, b), b == bands.count - 1, tally);
+  if (b > 0 && endsLastWait(bands_[b - 1].waitsOfSecondPhase)) {
+    secondPhase(out, bands, b - 1, tally);
+  }
+  if (endsLastWait(bands_[b].waitsOfSecondPhase)) secondPhase(out, bands, b, tally);
+}
+
+void Tracer::secondPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally) {
+  advanceSweep(out, bands_[b].sweep, bandEnd(bands, b), true, tally);
+  if (endsLastWait(bands_[b].waitsOfDecoration)) decorateBand(out, bands, b);
+  if (b < bands.count - 1 && endsLastWait(bands_[b + 1].waitsOfDecoration)) {
+    decorateBand(out, bands, b + 1);
+  }
+}
+
+// The first and last bands also take the rows above and below the sampled
+// ones.
+void Tracer::decorateBand(uint32_t* out, const BandLayout& bands, int b) {
+  const Decorations& what = decorations_;
+  if (!what.brighten && !what.sprites && flaresPlaced_ == 0) return;
+  const int top = b == 0 ? 0 : bandTop(bands, b);
+  const int end = b == bands.count - 1 ? height : bandEnd(bands, b);
+  decorateRows(out, top, end, what, flaresPlaced_);
 }
 
 void Tracer::traceGridRow(uint32_t* out, int y, RayTally& tally) {

@@ -299,11 +299,15 @@ void Tracer::decorateRows(uint32_t* out, int rowBegin, int rowEnd, Decorations w
   }
 }
 
-void Tracer::decorate(uint32_t* out, Decorations what) {
-  workers_ = pool ? pool : &WorkerPool::shared();
+int Tracer::placeDecorations(uint32_t* out, Decorations& what) {
   uint32_t* canvas = decorationLayer ? decorationLayer : out;
   if (what.sprites) what.sprites = placeSprites(canvas);
-  const int flares = what.flares ? placeFlares(canvas) : 0;
+  return what.flares ? placeFlares(canvas) : 0;
+}
+
+void Tracer::decorate(uint32_t* out, Decorations what) {
+  workers_ = pool ? pool : &WorkerPool::shared();
+  const int flares = placeDecorations(out, what);
   if (!what.brighten && !what.sprites && flares == 0) return;
   // One thread draws the whole frame as one band, one pass after the other.
   const int bandRows = workers_->size() == 1 ? std::max(1, height) : kBandRows;

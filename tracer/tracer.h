@@ -179,6 +179,14 @@ class Tracer {
     int32_t x, y;
   };
 
+  // What follows the sampling, in bands of rows: each band applies the
+  // brightening, every sprite and every flare element, in the frame's
+  // order, to its own rows only, so each pixel gets the same sequence of
+  // operations as from one pass after the other.
+  struct Decorations {
+    bool brighten, sprites, flares;
+  };
+
   // Cell size of the last refinement level: 2 when the 2*2 fill follows.
   int lastLevel() const { return render2x2 ? 2 : 1; }
 
@@ -196,11 +204,19 @@ class Tracer {
     SweepStage stages[kMaxStages];
     int count;
   };
-  // A band of the frame sampled on the pool, and how many of the two first
-  // phases its second phase waits for (its own, the band below's) are done.
+  // A band of the frame sampled and decorated on the pool: its sweep, and
+  // for each of its steps after the grid how many of the steps it waits
+  // for have still to end.
   struct alignas(64) Band {
     Sweep sweep;
-    std::atomic<int> phasesDone{0};
+    std::atomic<int> waitsOfFirstPhase{0};
+    std::atomic<int> waitsOfSecondPhase{0};
+    std::atomic<int> waitsOfDecoration{0};
+  };
+  // One frame's bands: rows of grid rows each, the last one possibly fewer.
+  struct BandLayout {
+    int count;
+    int height;  // rows of every band but the last
   };
   // The stages of a sweep from row top; the grid is left out (counted as
   // done) when it was traced beforehand.
@@ -210,9 +226,18 @@ class Tracer {
   // ends there, or the band below has finished its first phase); otherwise
   // a stage stops at the first row that reads a row from end on.
   void advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, RayTally& tally);
-  // Grid, levels and fill in bands of grid rows over the pool (a step that
-  // halves evenly only).
-  void sampleInBands(uint32_t* out);
+  // Grid, levels, fill and decorations in bands of grid rows over the pool
+  // (a step that halves evenly only).
+  void sampleInBands(uint32_t* out, Decorations what, int flares);
+  BandLayout bandLayout() const;
+  int bandTop(const BandLayout& bands, int b) const { return area_.top + b * bands.height; }
+  int bandEnd(const BandLayout& bands, int b) const;
+  // The steps of band b; each ends by counting itself off the steps that
+  // wait for it and running those it was the last one for.
+  void traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
+  void firstPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
+  void secondPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
+  void decorateBand(uint32_t* out, const BandLayout& bands, int b);
   // Bands per thread: enough for threads that finish early to take more,
   // few enough that most rows a level reads are its band's own.
   static constexpr int kBandsPerThread = 4;
@@ -221,19 +246,15 @@ class Tracer {
   void traceGridRow(uint32_t* out, int y, RayTally& tally);
   void refineRow(uint32_t* out, int y, int s, RayTally& tally);
   void fill2x2Row(uint32_t* out, int y);
-  // Stages of render, each spread over the pool.
+  // Stages of render one after the other, each spread over the pool: the
+  // walk for a step that does not halve evenly.
   void traceGrid(uint32_t* out);
   // One refinement level of cell size s.
   void refine(uint32_t* out, int s);
   void fill2x2(uint32_t* out);
-  // What follows the sampling, in bands of rows: each band applies the
-  // brightening, every sprite and every flare element, in the frame's
-  // order, to its own rows only, so each pixel gets the same sequence of
-  // operations as from one pass after the other.
-  struct Decorations {
-    bool brighten, sprites, flares;
-  };
   void decorate(uint32_t* out, Decorations what);
+  // Places what decorations draws this frame; their flares' number.
+  int placeDecorations(uint32_t* out, Decorations& what);
   void brightenRows(uint32_t* out, int rowBegin, int rowEnd) const;
   // Deletes the sprites whose life ran out and finds where the others are
   // drawn; false when none is.
@@ -268,6 +289,9 @@ class Tracer {
   std::vector<RayTally> tallies_;  // one per worker of the pool
   std::unique_ptr<Band[]> bands_;  // grown, never shrunk, so frames allocate nothing
   int bandCapacity_ = 0;
+  // What the bands of this frame decorate, fixed before they start.
+  Decorations decorations_{};
+  int flaresPlaced_ = 0;
   std::unique_ptr<SpritePlacement[]> spritePlacements_;
   FlarePlacement flarePlacements_[kMaxLights] = {};
 };
