@@ -156,30 +156,42 @@ void Tracer::clearSprites() {
   for (Sprite*& slot : sprites) slot = nullptr;
 }
 
-void Tracer::updateSprites(float dt) {
-  for (Sprite* s : sprites) {
-    if (!s) continue;
-    float speed = length(s->velocity);
-    if (speed > 0.0f) {
-      Vec3 u = s->velocity / speed;
-      SurfaceHit hit = nearestHit(s->position, u, kGeneralRay);
-      if (hit.shape && hit.t < kSpanFar && hit.t < speed * dt) {
-        Vec3 p = s->position + hit.t * u;
-        s->bounce(dt, hit.shape->normalAt(p), hit.t / speed);
-        continue;
-      }
-    }
-    s->advance(dt);
-  }
-}
-
 namespace {
 
 // Rows per band of the decorations: enough work per band to outweigh taking
 // it, enough bands to keep every thread busy.
 constexpr int kBandRows = 16;
-// Sprite slots placed per task.
+// Sprite slots moved or placed per task.
 constexpr int kSlotsPerTask = 64;
+
+}  // namespace
+
+// Each sprite's move reads the world and writes that sprite alone, so the
+// slots share out over the pool.
+void Tracer::updateSprites(float dt) {
+  WorkerPool& workers = pool ? *pool : WorkerPool::shared();
+  workers.run(kMaxSprites / kSlotsPerTask, [&](int task, int) {
+    for (int i = task * kSlotsPerTask; i < (task + 1) * kSlotsPerTask; ++i) {
+      if (sprites[i]) moveSprite(*sprites[i], dt);
+    }
+  });
+}
+
+void Tracer::moveSprite(Sprite& s, float dt) const {
+  float speed = length(s.velocity);
+  if (speed > 0.0f) {
+    Vec3 u = s.velocity / speed;
+    SurfaceHit hit = nearestHit(s.position, u, kGeneralRay);
+    if (hit.shape && hit.t < kSpanFar && hit.t < speed * dt) {
+      Vec3 p = s.position + hit.t * u;
+      s.bounce(dt, hit.shape->normalAt(p), hit.t / speed);
+      return;
+    }
+  }
+  s.advance(dt);
+}
+
+namespace {
 
 struct ScreenPoint {
   int x, y;

@@ -256,6 +256,7 @@ class Tracer {
   // Places what decorations draws this frame; their flares' number.
   int placeDecorations(uint32_t* out, Decorations& what);
   void brightenRows(uint32_t* out, int rowBegin, int rowEnd) const;
+  void moveSprite(Sprite& s, float dt) const;
   // Deletes the sprites whose life ran out and finds where the others are
   // drawn; false when none is.
   bool placeSprites(uint32_t* out);
