@@ -1,6 +1,5 @@
 #include "scenes/loader_scene.h"
 
-#include "gfx2d/pixel_ops.h"
 #include "gfx2d/progress_bar.h"
 #include "scenes/scene_kit.h"
 #include "scenes/shared_resources.h"
@@ -139,11 +138,7 @@ void LoaderScene::doWork(const LoaderWork& work) {
     case LoaderWork::kStill: {
       const StillView& view = kStillViews[work.still];
       placeCamera(*gStillCamera, view.eye, view.target, 0.0f);
-      // Rows outside the traced window show black, and no flare of the
-      // still before stays on the canvas.
-      fillPixels(gStillCanvas, 0, 2 * gFrameWidth, 2 * gFrameHeight);
-      gStillTracer->render(gStillCanvas);
-      downsample2x2(gStillCanvas, gStills[work.still], gFrameWidth, gFrameHeight);
+      traceStill(gStills[work.still]);
       break;
     }
   }

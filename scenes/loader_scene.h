@@ -82,11 +82,12 @@ class LoaderScene : public Scene {
   Vec3 stillTarget{0.0f, 30.0f, 50.0f};
   float stillRoll = 0.0f;
 
- private:
   // The still world's shapes and lights in the order the still tracer
   // lists them.
   std::array<Shape*, 5> stillShapes() const;
   std::array<Light*, 3> stillLights() const;
+
+ private:
   void doWork(const LoaderWork& work);
   void deleteStillWorld();
 };

@@ -1,5 +1,9 @@
 #include "scenes/shared_resources.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "gfx2d/pixel_ops.h"
 #include "scenes/scene_props.h"
 #include "shell/frame_buffers.h"
 #include "texgen/texture_generator.h"
@@ -27,7 +31,7 @@ namespace {
 
 struct TracerSetup {
   int width;
-  int height;
+  int height;  // of the picture
   int gridStep;
   uint32_t colorThreshold;
   uint32_t lightThreshold;
@@ -51,10 +55,13 @@ constexpr TracerSetup kStillSetup{640, 480, 1, 0, 0, 0, 5, true, 2000.0f, 0.0005
                                   0,   15,  640, 465, true, true, true};
 
 // The setups are those of frame scale 1; at scale k every size and window
-// bound is k times larger, and the grid step follows frameGridStep.
+// bound is k times larger, and the grid step follows frameGridStep. The
+// buffers hold `rows` rows of the picture; 0: all of it.
 Tracer* createTracer(const TracerSetup& s, int32_t k, bool render2x2, bool bilinear,
-                     Camera* camera) {
-  Tracer* t = new Tracer(s.width * k, s.height * k);
+                     Camera* camera, int32_t rows = 0) {
+  const int32_t height = s.height * k;
+  Tracer* t = new Tracer(s.width * k, rows > 0 ? rows : height);
+  if (rows > 0) t->setStrip(height, 0);
   t->setPixelScale(k);
   t->setFocalLength(192.0f);
   t->bilinearTexels = bilinear;
@@ -107,5 +114,24 @@ void createSharedTracers(bool render2x2, bool bilinearTexels) {
   gStillCamera = new Camera;
   gMainTracer = createTracer(kMainSetup, k, render2x2, bilinearTexels, gMainCamera);
   gOverlayTracer = createTracer(kOverlaySetup, k, render2x2, bilinearTexels, gOverlayCamera);
-  gStillTracer = createTracer(kStillSetup, k, false, bilinearTexels, gStillCamera);
+  gStillTracer = newStillTracer(gStillCamera, kStillStripRows, bilinearTexels);
+}
+
+Tracer* newStillTracer(Camera* camera, int32_t rows, bool bilinearTexels) {
+  return createTracer(kStillSetup, gFrameScale, false, bilinearTexels, camera, rows);
+}
+
+void traceStill(uint32_t* still) {
+  Tracer& t = *gStillTracer;
+  const int32_t rows = t.pictureHeight;
+  std::vector<uint32_t> strip(size_t(t.width) * size_t(t.height));
+  for (int32_t top = 0; top < rows; top += t.height) {
+    t.setStrip(rows, top);
+    // Black where nothing is traced, and no flare of the strip before.
+    fillPixels(strip.data(), 0, t.width, t.height);
+    t.render(strip.data());
+    const int32_t traced = std::min(t.height, rows - top);
+    downsample2x2(strip.data(), still + size_t(top / 2) * size_t(t.width / 2), t.width / 2,
+                  traced / 2);
+  }
 }

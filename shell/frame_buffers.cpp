@@ -10,7 +10,6 @@ int32_t gFrameWidth = kBaseFrameWidth;
 int32_t gFrameHeight = kBaseFrameHeight;
 uint32_t* gFrame = nullptr;
 uint32_t* gStills[kStillCount] = {};
-uint32_t* gStillCanvas = nullptr;
 int32_t gClipWidth = 0;
 int32_t gClipHeight = 0;
 uint32_t* gRows[kMaxRows] = {};
@@ -53,7 +52,7 @@ bool allocateFrameBuffers(int32_t scale) {
   const int64_t pixels = int64_t{kBaseFrameWidth} * kBaseFrameHeight * scale * scale;
   if (scale != gAllocatedScale) {
     gAllocatedScale = 0;
-    if (!reallocate(&gFrame, pixels) || !reallocate(&gStillCanvas, 4 * pixels)) return false;
+    if (!reallocate(&gFrame, pixels)) return false;
     for (auto& still : gStills) {
       if (!reallocate(&still, pixels)) return false;
     }

@@ -19,7 +19,6 @@ extern int32_t gFrameWidth;              // 320K
 extern int32_t gFrameHeight;             // 240K
 extern uint32_t* gFrame;                 // the frame every scene draws into, rows top to bottom
 extern uint32_t* gStills[kStillCount];   // the loader's pictures, frame-sized
-extern uint32_t* gStillCanvas;           // twice the frame each way: a still before its reduction
 extern int32_t gClipWidth;               // clip bounds of the rasterisers
 extern int32_t gClipHeight;
 extern uint32_t* gRows[kMaxRows];        // gRows[y] = first pixel of row y
@@ -36,7 +35,7 @@ int32_t smallestFrameScaleCovering(int32_t width, int32_t height);
 // or width is negative.
 bool initRowTable(int32_t width, int32_t height, uint32_t* frame);
 
-// Allocates gFrame, the five stills and the still canvas for frame scale
+// Allocates gFrame and the five stills for frame scale
 // `scale` (1..kMaxFrameScale) and builds the row table over gFrame. Buffers
 // of an earlier call at another scale are replaced. False when the scale is
 // out of range or memory is short.

@@ -54,7 +54,8 @@ void LensFlare::drawElementRows(int i, int x, int y, int rowBegin, int rowEnd) c
   // An additive copy; texel addresses wrap inside the texture.
   const int64_t first = std::max<int64_t>(0, rowBegin - top);
   const int64_t end = std::min<int64_t>(h, rowEnd - top);
-  uint32_t* row = canvas + (top + first) * canvasWidth + left;
+  if (first >= end) return;
+  uint32_t* row = canvas + (top + first - canvasTop) * canvasWidth + left;
   if (m == 1) {
     for (int64_t j = first; j < end; ++j, row += canvasWidth) {
       const uint32_t* line = texture + ((ty + j) & 255) * 256;

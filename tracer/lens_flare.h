@@ -19,7 +19,10 @@ class LensFlare {
   int32_t elementHeights[kMaxFlareElements] = {256, 256, 256, 256, 256, 256, 256, 256};
   uint32_t* canvas = nullptr;
   int32_t canvasWidth = 0;
-  int32_t canvasHeight = 0;
+  int32_t canvasHeight = 0;  // rows of the picture: its centre and clip
+  // The picture row of canvas row 0: the canvas may hold only the rows that
+  // drawElementRows is asked for (draw and drawElement need 0).
+  int32_t canvasTop = 0;
   // Canvas pixels per texel: above 1 an element is magnified that many
   // times, its texels blended bilinearly.
   int32_t magnification = 1;

@@ -106,14 +106,16 @@ void Tracer::render(uint32_t* out) {
     if (!s) continue;
     s->canvas = out;
     s->canvasWidth = width;
-    s->canvasHeight = height;
+    s->canvasHeight = pictureHeight;
+    s->canvasTop = stripTop;
   }
 
-  // The window clamped to the buffer keeps every sample inside it.
+  // The window, in the buffers' rows, clamped to them keeps every sample
+  // inside.
   area_.left = std::clamp(windowLeft, 0, width);
   area_.right = std::clamp(windowRight, area_.left, width);
-  area_.top = std::clamp(windowTop, 0, height);
-  area_.bottom = std::clamp(windowBottom, area_.top, height);
+  area_.top = std::clamp(windowTop - stripTop, 0, height);
+  area_.bottom = std::clamp(windowBottom - stripTop, area_.top, height);
   area_.step = gridStep < 1 ? 1 : gridStep;
   area_.halving = (area_.step & (area_.step - 1)) == 0;
   if (++frameStamp_ == 0) {

@@ -93,7 +93,7 @@ void Sprite::drawRows(int x, int y, float scale, int rowBegin, int rowEnd, int32
   const uint64_t skipped = uint64_t(first) * step;
   uint32_t fy = uint32_t(skipped & 0xffff);
   uint32_t srcY = uint32_t(uint64_t(ty) + (skipped >> 16)) & 255;
-  uint32_t* row = canvas + (top + first) * canvasWidth + left;
+  uint32_t* row = canvas + (top + first - canvasTop) * canvasWidth + left;
   for (int64_t j = first; j < end; ++j, row += canvasWidth) {
     const uint32_t* line = texture + srcY * 256;
     const uint32_t* lineBelow = texture + ((srcY + 1) & 255) * 256;

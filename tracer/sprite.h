@@ -21,7 +21,10 @@ class Sprite {
   int32_t regionHeight = 0;
   uint32_t* canvas = nullptr;
   int32_t canvasWidth = 0;
-  int32_t canvasHeight = 0;
+  int32_t canvasHeight = 0;  // rows of the picture, which clip the sprite
+  // The picture row of canvas row 0: the canvas may hold only the rows that
+  // drawRows is asked for (draw needs 0).
+  int32_t canvasTop = 0;
 
   void setSize(int w, int h);
   // Explicit Euler step: position by the old velocity, then velocity by the

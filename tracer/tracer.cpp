@@ -63,7 +63,11 @@ uint32_t bilinearTexel(const uint32_t* texture, int32_t u, int32_t v) {
 }
 
 Tracer::Tracer(int32_t w, int32_t h)
-    : width(w < 0 ? 0 : w), height(h < 0 ? 0 : h), windowRight(width), windowBottom(height) {
+    : width(w < 0 ? 0 : w),
+      height(h < 0 ? 0 : h),
+      pictureHeight(height),
+      windowRight(width),
+      windowBottom(height) {
   const size_t pixels = size_t(width) * size_t(height);
   rayTable = new Vec3[pixels];
   pixelRecords = new PixelRecord[pixels]();
@@ -88,10 +92,10 @@ void Tracer::setFocalLength(float f) {
   focalLength = f;
   // Every entry is filled, also the last row and column of an odd size.
   const int halfW = width / 2;
-  const int halfH = height / 2;
+  const int halfH = pictureHeight / 2;
   const float centre = rayCentring(pixelScale);
   for (int r = 0; r < height; ++r) {
-    float y = (float(halfH - r) + centre) * 200.0f / float(height);
+    float y = (float(halfH - (stripTop + r)) + centre) * 200.0f / float(pictureHeight);
     for (int c = 0; c < width; ++c) {
       float x = (float(c - halfW) - centre) * 320.0f / float(width);
       rayTable[r * width + c] = normalize(Vec3{x, y, f});
@@ -102,6 +106,16 @@ void Tracer::setFocalLength(float f) {
 void Tracer::setPixelScale(int32_t k) {
   pixelScale = k < 1 ? 1 : k;
   setFocalLength(focalLength);
+}
+
+void Tracer::setStrip(int32_t rows, int32_t top) {
+  pictureHeight = rows;
+  stripTop = top;
+  setFocalLength(focalLength);
+}
+
+size_t Tracer::pixelBufferBytes() const {
+  return size_t(width) * size_t(height) * (sizeof(Vec3) + sizeof(PixelRecord));
 }
 
 void Tracer::setColorThreshold(uint32_t v) { colorThreshold = v * 0x10001u; }
@@ -232,7 +246,7 @@ bool placeOnScreen(const Tracer& t, Vec3 point, RayKind kind, float minDepth, Sc
   if (!seenFromEye(t, point, kind, dir)) return false;
   const Vec3 c = t.camera->worldToCamera.transformPoint(point);
   if (!(c.z > minDepth)) return false;
-  *at = project(c, t.focalLength, t.width, t.height, t.pixelScale);
+  *at = project(c, t.focalLength, t.width, t.pictureHeight, t.pixelScale);
   *depth = c.z;
   return insideWindow(t, *at);
 }
@@ -246,7 +260,8 @@ bool Tracer::placeSprites(uint32_t* out) {
     if (!s) continue;
     s->canvas = out;
     s->canvasWidth = width;
-    s->canvasHeight = height;
+    s->canvasHeight = pictureHeight;
+    s->canvasTop = stripTop;
     any = true;
   }
   if (!any) return false;
@@ -286,7 +301,8 @@ int Tracer::placeFlares(uint32_t* out) {
     flare.lightY = flarePlacements_[placed - 1].y;
     flare.canvas = out;
     flare.canvasWidth = width;
-    flare.canvasHeight = height;
+    flare.canvasHeight = pictureHeight;
+    flare.canvasTop = stripTop;
     flare.magnification = pixelScale;
   }
   return placed;
@@ -295,6 +311,9 @@ int Tracer::placeFlares(uint32_t* out) {
 void Tracer::decorateRows(uint32_t* out, int rowBegin, int rowEnd, Decorations what,
                           int flares) const {
   if (what.brighten) brightenRows(out, rowBegin, rowEnd);
+  // Sprites and flares are placed and clipped on the picture.
+  rowBegin += stripTop;
+  rowEnd += stripTop;
   if (what.sprites) {
     for (int i = 0; i < kMaxSprites; ++i) {
       const SpritePlacement& p = spritePlacements_[i];

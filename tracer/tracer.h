@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,7 +53,13 @@ uint32_t bilinearTexel(const uint32_t* texture, int32_t u, int32_t v);
 class Tracer {
  public:
   int32_t width;
-  int32_t height;
+  int32_t height;  // rows of the buffers
+  // The buffers may hold a strip of a taller picture: rows stripTop ..
+  // stripTop + height - 1 of a picture pictureHeight rows high (by default
+  // the whole, 0 and height); written only through setStrip. The window,
+  // the projection and the decorations are the picture's.
+  int32_t pictureHeight;
+  int32_t stripTop = 0;
   int32_t windowLeft = 0;
   int32_t windowTop = 0;
   int32_t windowRight;   // cells start at most gridStep before this column
@@ -107,6 +114,14 @@ class Tracer {
   // the k x k it replaces and sprites and flares grow k times. Rebuilds
   // rayTable; k below 1 counts as 1.
   void setPixelScale(int32_t k);
+  // Makes the buffers rows top .. top + height - 1 of a picture `rows`
+  // high and rebuilds rayTable. At grid step 1 without the 2*2 fill every
+  // pixel is traced alone, so the strips rendered one after the other give
+  // the picture's pixels exactly, decorations included: a picture of any
+  // height traced in buffers of a few rows.
+  void setStrip(int32_t rows, int32_t top);
+  // Bytes of the per-pixel buffers.
+  size_t pixelBufferBytes() const;
   // v is a channel difference 0..255, stored as v·0x10001.
   void setColorThreshold(uint32_t v);
   void setLightThreshold(uint32_t v);

@@ -21,7 +21,7 @@
 namespace {
 
 // The still tracer's window is rows 15..464; reduced, rows 8..231 are
-// wholly traced (the rest keep what the buffer held).
+// wholly traced.
 constexpr int kTracedBegin = 8 * kBaseFrameWidth;
 constexpr int kTracedEnd = 232 * kBaseFrameWidth;
 
@@ -33,7 +33,7 @@ TEST(SharedTracers, ConfiguredPerTracer) {
     const char* name;
     const Tracer* tracer;
     const Camera* camera;
-    int width, height, gridStep;
+    int width, height, rows, gridStep;  // height of the picture, rows of the buffers
     uint32_t colour, light, highlight;
     int maxDepth;
     bool fog;
@@ -43,19 +43,20 @@ TEST(SharedTracers, ConfiguredPerTracer) {
     bool drawMisses, brighten;
     int flares;
   } cases[] = {
-      {"main", gMainTracer, gMainCamera, 320, 240, 8, 16, 32, 16, 2, true, 500.0f, 0.002f,
+      {"main", gMainTracer, gMainCamera, 320, 240, 240, 8, 16, 32, 16, 2, true, 500.0f, 0.002f,
        0x404040, 0, 30, 320, 210, true, true, 5},
-      {"overlay", gOverlayTracer, gOverlayCamera, 320, 240, 8, 16, 32, 16, 2, false, 0.0f,
+      {"overlay", gOverlayTracer, gOverlayCamera, 320, 240, 240, 8, 16, 32, 16, 2, false, 0.0f,
        0.0f, 0, 0, 0, 320, 240, false, false, 0},
-      {"still", gStillTracer, gStillCamera, 640, 480, 1, 0, 0, 0, 5, true, 2000.0f, 0.0005f,
-       0x404040, 0, 15, 640, 465, true, true, 5},
+      {"still", gStillTracer, gStillCamera, 640, 480, kStillStripRows, 1, 0, 0, 0, 5, true,
+       2000.0f, 0.0005f, 0x404040, 0, 15, 640, 465, true, true, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Tracer& t = *c.tracer;
     EXPECT_EQ(t.camera, c.camera);
     EXPECT_EQ(t.width, c.width);
-    EXPECT_EQ(t.height, c.height);
+    EXPECT_EQ(t.pictureHeight, c.height);
+    EXPECT_EQ(t.height, c.rows);
     EXPECT_FLOAT_EQ(t.focalLength, 192.0f);
     EXPECT_EQ(t.ambientColor, 0x202020u);
     EXPECT_EQ(t.gridStep, c.gridStep);
@@ -88,6 +89,10 @@ TEST(SharedTracers, ConfiguredPerTracer) {
       EXPECT_EQ(t.flare.elementHeights[i], sizes[i]) << i;
     }
   }
+  // The still tracer holds a strip of its picture, which keeps its buffers
+  // a fraction of a frame tracer's at every frame scale: whole, they would
+  // be four times as large.
+  EXPECT_LE(3 * gStillTracer->pixelBufferBytes(), gMainTracer->pixelBufferBytes());
 }
 
 TEST(LoaderRun, SixtyFramesThenStillsInTableOrder) {
@@ -133,14 +138,20 @@ TEST(LoaderRun, SixtyFramesThenStillsInTableOrder) {
   EXPECT_EQ(pixel(287, 117), 0u);
   for (int k = 1; k <= 19; ++k) EXPECT_TRUE(textureGenerator(k)->finished()) << k;
 
-  // Each still is the one its view gives: traced again here out of order.
-  std::unique_ptr<uint32_t[]> again(new uint32_t[(2 * kBaseFrameWidth) * (2 * kBaseFrameHeight)]);
+  // Each still is the one its view gives, traced in strips as the whole
+  // picture at once would be: traced again here whole, out of order.
+  const int32_t pixels = (2 * kBaseFrameWidth) * (2 * kBaseFrameHeight);
+  std::unique_ptr<uint32_t[]> again(new uint32_t[pixels]);
+  std::unique_ptr<Tracer> whole(newStillTracer(gStillCamera, 2 * kBaseFrameHeight, false));
+  for (Shape* s : loader.stillShapes()) whole->addShape(s);
+  for (Light* l : loader.stillLights()) whole->addLight(l);
   for (int still : {3, 0}) {
     placeCamera(*gStillCamera, kStillViews[still].eye, kStillViews[still].target, 0.0f);
-    gStillTracer->render(again.get());
+    std::fill(again.get(), again.get() + pixels, 0u);
+    whole->render(again.get());
     downsample2x2(again.get(), again.get(), kBaseFrameWidth, kBaseFrameHeight);
-    EXPECT_TRUE(std::equal(again.get() + kTracedBegin, again.get() + kTracedEnd,
-                           gStills[still] + kTracedBegin))
+    EXPECT_TRUE(std::equal(again.get(), again.get() + kBaseFrameWidth * kBaseFrameHeight,
+                           gStills[still]))
         << still;
   }
   for (int a = 0; a < kStillCount; ++a) {

@@ -53,7 +53,6 @@ TEST(RowTable, FrameScaleSizesTheBuffersAndTheTable) {
     EXPECT_EQ(gRows[240 * k - 1], gFrame + int64_t{240 * k - 1} * 320 * k);
     // Every buffer can be written to its end.
     gFrame[int64_t{320 * k} * 240 * k - 1] = 1;
-    gStillCanvas[int64_t{640 * k} * 480 * k - 1] = 1;
     for (auto* still : gStills) still[int64_t{320 * k} * 240 * k - 1] = 1;
   }
   for (int k : {0, kMaxFrameScale + 1}) {

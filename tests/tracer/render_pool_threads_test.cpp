@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -87,6 +88,7 @@ struct PooledFrames : ::testing::Test {
     int width, height, grid;
     bool twoByTwo, drawMisses;
     int windowTop, windowBottom;
+    int scale = 1;
   };
 
   bool flared = false;
@@ -95,6 +97,45 @@ struct PooledFrames : ::testing::Test {
     WorkerPool pool(threads);
     Tracer t(s.width, s.height);
     t.pool = &pool;
+    prepare(t, s);
+    std::vector<uint32_t> out = background(s);
+    t.render(out.data());
+    flared = t.flare.canvas != nullptr;
+    return {out, t.eyeRaysTraced};
+  }
+
+  // The picture rendered strip after strip in buffers of `rows` rows.
+  Frame renderInStrips(const Setup& s, int threads, int rows) {
+    WorkerPool pool(threads);
+    Tracer t(s.width, rows);
+    t.setStrip(s.height, 0);
+    t.pool = &pool;
+    prepare(t, s);
+    std::vector<uint32_t> out = background(s);
+    std::vector<uint32_t> strip(size_t(s.width) * size_t(rows));
+    int32_t rays = 0;
+    for (int top = 0; top < s.height; top += rows) {
+      t.setStrip(s.height, top);
+      const auto first = out.begin() + ptrdiff_t(top) * s.width;
+      const ptrdiff_t held = ptrdiff_t(std::min(rows, s.height - top)) * s.width;
+      std::copy(first, first + held, strip.begin());
+      t.render(strip.data());
+      rays += t.eyeRaysTraced;
+      std::copy(strip.begin(), strip.begin() + held, first);
+    }
+    return {out, rays};
+  }
+
+  // The drawn-over background differs per pixel, so a skipped or doubled
+  // add shows.
+  static std::vector<uint32_t> background(const Setup& s) {
+    std::vector<uint32_t> out(size_t(s.width) * size_t(s.height));
+    for (size_t i = 0; i < out.size(); ++i) out[i] = uint32_t(i * 40503u) & 0x7f7f7f;
+    return out;
+  }
+
+  void prepare(Tracer& t, const Setup& s) {
+    t.setPixelScale(s.scale);
     t.setFocalLength(192.0f);
     t.gridStep = s.grid;
     t.render2x2 = s.twoByTwo;
@@ -122,14 +163,7 @@ struct PooledFrames : ::testing::Test {
       t.addSprite(1.0f, {float(i % 6) * 4.0f - 11.0f, 2.0f + float(i / 6) * 4.0f, 18.0f},
                   {0.3f, 1.0f, 0.0f}, {0.0f, -9.8f, 0.0f}, glow.data(), 12 + 4 * i, 12 + 4 * i);
     }
-    std::vector<uint32_t> out(size_t(s.width) * size_t(s.height), 0x123456);
-    // The drawn-over background differs per pixel, so a skipped or doubled
-    // add shows.
-    for (size_t i = 0; i < out.size(); ++i) out[i] = uint32_t(i * 40503u) & 0x7f7f7f;
     t.updateSprites(0.04f);
-    t.render(out.data());
-    flared = t.flare.canvas != nullptr;
-    return {out, t.eyeRaysTraced};
   }
 };
 
@@ -159,6 +193,29 @@ TEST_F(PooledFrames, AnyThreadCountRendersTheFrameOfOneThread) {
   EXPECT_GT(first.rays, 101 * 77 / 16);
   EXPECT_TRUE(flared);
   EXPECT_LT(std::count(first.pixels.begin(), first.pixels.end(), 0xffffffu), 101 * 77 / 2);
+}
+
+// At grid step 1 every pixel is traced alone: a picture rendered in strips
+// of a few rows, on any thread count, is the picture rendered whole, with
+// the sprites and flares that cross the strips' edges.
+TEST_F(PooledFrames, StripsAtGridStepOneMakeTheWholePicture) {
+  const Setup setups[] = {
+      {101, 77, 1, false, true, 0, 77},
+      {96, 75, 1, false, false, 9, 68},
+      {128, 96, 1, false, true, 6, 90, 2},
+  };
+  for (const Setup& s : setups) {
+    const Frame whole = render(s, 1);
+    for (int rows : {1, 6, 16, 33}) {
+      for (int threads : {1, 3}) {
+        const Frame stripped = renderInStrips(s, threads, rows);
+        EXPECT_EQ(stripped.rays, whole.rays) << s.width << "x" << s.height << " in " << rows;
+        EXPECT_TRUE(stripped.pixels == whole.pixels)
+            << s.width << "x" << s.height << " in strips of " << rows << " on " << threads;
+      }
+    }
+  }
+  EXPECT_TRUE(flared);
 }
 
 }  // namespace
