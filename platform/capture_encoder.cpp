@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "platform/stop_signals.h"
 
@@ -212,8 +213,17 @@ bool EncoderProcess::start(const std::string& program, const std::vector<std::st
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
-  writer_ = std::thread(&EncoderProcess::writeLoop, this);
+  try {
+    writer_ = std::thread(&EncoderProcess::writeLoop, this);
+  } catch (const std::system_error& e) {
+    *error = std::string("cannot start the encoder's writer thread: ") + e.what();
+  }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!writer_.joinable()) {
+    closeFd(&wakeFd_);
+    end();
+    return false;
+  }
   return true;
 }
 
