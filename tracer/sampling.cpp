@@ -393,31 +393,39 @@ __m128i colorRecords(const PixelRecord& p) {
 
 void storeColorRecords(PixelRecord& m, __m128i v) {
   alignas(16) uint32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_and_si128(v, _mm_set1_epi32(0xffffff)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
   m.fog = lanes[0];
   m.light = lanes[1];
   m.highlight = lanes[2];
 }
 
+// colorMean2 and colorMean4 of four colours side by side.
+__m128i colorMean2Lanes(__m128i p, __m128i q) {
+  // floor((p + q) / 2) per byte: the common bits plus half the others.
+  const __m128i half = _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(p, q), 1), _mm_set1_epi8(0x7f));
+  return _mm_and_si128(_mm_add_epi8(_mm_and_si128(p, q), half), _mm_set1_epi32(0xffffff));
+}
+
+__m128i colorMean4Lanes(__m128i p, __m128i q, __m128i r, __m128i t) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo =
+      _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero)),
+                    _mm_add_epi16(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(t, zero)));
+  const __m128i hi =
+      _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero)),
+                    _mm_add_epi16(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(t, zero)));
+  const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2));
+  return _mm_and_si128(bytes, _mm_set1_epi32(0xffffff));
+}
+
 void blendColors(PixelRecord& m, const PixelRecord& p, const PixelRecord& q) {
-  const __m128i a = colorRecords(p);
-  const __m128i b = colorRecords(q);
-  // floor((a + b) / 2) per byte: the common bits plus half the others.
-  const __m128i half = _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), _mm_set1_epi8(0x7f));
-  storeColorRecords(m, _mm_add_epi8(_mm_and_si128(a, b), half));
+  storeColorRecords(m, colorMean2Lanes(colorRecords(p), colorRecords(q)));
 }
 
 void blendColors(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
                  const PixelRecord& d) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i v[4] = {colorRecords(a), colorRecords(b), colorRecords(c), colorRecords(d)};
-  __m128i lo = zero;
-  __m128i hi = zero;
-  for (const __m128i& x : v) {
-    lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(x, zero));
-    hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(x, zero));
-  }
-  storeColorRecords(m, _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2)));
+  storeColorRecords(m, colorMean4Lanes(colorRecords(a), colorRecords(b), colorRecords(c),
+                                       colorRecords(d)));
 }
 #else
 void blendColors(PixelRecord& m, const PixelRecord& p, const PixelRecord& q) {
@@ -449,12 +457,24 @@ void blend(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const Pix
 
 }  // namespace
 
-// Defined before the cells so that they can inline it.
-uint32_t Tracer::relight(const Shape* primitive, const PixelRecord& p) const {
-  const uint32_t texel = bilinearTexels ? bilinearTexel(primitive->texture, p.tex.u, p.tex.v)
-                                        : primitive->texture[texelIndex(p.tex.u, p.tex.v)];
-  return fogEnabled ? litTexelFogged(texel, p.light, p.highlight, backgroundColor, p.fog)
-                    : litTexel(texel, p.light, p.highlight);
+// The colours of n interpolated samples on one textured surface: every
+// texel looked up first, so that the loads overlap, then lit.
+[[gnu::always_inline]] inline void Tracer::relight(const Shape* primitive, const PixelRecord* p,
+                                                   int n, uint32_t* colors) const {
+  const uint32_t* texture = primitive->texture;
+  uint32_t texel[3];
+  if (bilinearTexels) {
+    for (int k = 0; k < n; ++k) texel[k] = bilinearTexel(texture, p[k].tex.u, p[k].tex.v);
+  } else {
+    for (int k = 0; k < n; ++k) texel[k] = texture[texelIndex(p[k].tex.u, p[k].tex.v)];
+  }
+  if (fogEnabled) {
+    for (int k = 0; k < n; ++k) {
+      colors[k] = litTexelFogged(texel[k], p[k].light, p[k].highlight, backgroundColor, p[k].fog);
+    }
+  } else {
+    for (int k = 0; k < n; ++k) colors[k] = litTexel(texel[k], p[k].light, p[k].highlight);
+  }
 }
 
 void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally) {
@@ -518,7 +538,9 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally
       blend(blended[1], r[a], r[b], r[c], r[d]);
       blend(blended[2], r[a], r[c]);
     }
-    for (int k = 0; k < count; ++k) out[m[k]] = relight(t, blended[k]);
+    uint32_t colors[3];
+    relight(t, blended, count, colors);
+    for (int k = 0; k < count; ++k) out[m[k]] = colors[k];
     for (int k = 0; k < count && marked; ++k) {
       if (nextLevel) r[m[k]] = blended[k];
       mark(k);
@@ -543,7 +565,9 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally
 
 
 uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
-  return relight(primitive, pixelRecords[pixel]);
+  uint32_t color;
+  relight(primitive, &pixelRecords[pixel], 1, &color);
+  return color;
 }
 
 // Writes only the pixels between samples and reads only samples.
@@ -554,10 +578,57 @@ void Tracer::fill2x2(uint32_t* out) {
                 [&](int row, int) { fill2x2Row(out, area_.top + row * 2); });
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The samples at x, x + 2, x + 4, x + 6 of a row.
+__m128i everyOther(const uint32_t* row) {
+  return _mm_set_epi32(int(row[6]), int(row[4]), int(row[2]), int(row[0]));
+}
+#endif
+
+}  // namespace
+
+// Fills the blocks at x, x + 2, ... while four of them lie before end,
+// every one with its three neighbour samples known and drawn; the first x
+// not filled.
+int Tracer::fillKnownBlocks(uint32_t* out, int y, int x, int end) const {
+#if defined(__SSE2__)
+  const int w = width;
+  for (; x + 6 < end; x += 8) {
+    uint32_t* row = out + size_t(y) * size_t(w) + size_t(x);
+    const __m128i p = everyOther(row);
+    const __m128i q = everyOther(row + 2);
+    const __m128i r = everyOther(row + 2 * w);
+    const __m128i t = everyOther(row + 2 * w + 2);
+    // The row between is this block's alone; on the samples' row only the
+    // pixels between them are, so those are stored one by one.
+    const __m128i left = colorMean2Lanes(p, r);
+    const __m128i centre = colorMean4Lanes(p, q, r, t);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + w), _mm_unpacklo_epi32(left, centre));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + w + 4), _mm_unpackhi_epi32(left, centre));
+    alignas(16) uint32_t top[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(top), colorMean2Lanes(p, q));
+    for (int k = 0; k < 4; ++k) row[2 * k + 1] = top[k];
+  }
+#else
+  (void)out;
+  (void)y;
+  (void)end;
+#endif
+  return x;
+}
+
 void Tracer::fill2x2Row(uint32_t* out, int y) {
   const int w = width;
   const bool rowBelow = y + 1 < area_.bottom;
-  for (int x = area_.left; x < area_.right; x += 2) {
+  int x = area_.left;
+  // The blocks whose neighbours cornersKnown vouches for, where misses are
+  // drawn too, four at a time.
+  if (drawMisses && area_.halving && y < area_.bottom - 2) {
+    x = fillKnownBlocks(out, y, x, area_.right - area_.step - 1);
+  }
+  for (; x < area_.right; x += 2) {
     const int i = y * w + x;
     // Only around samples of this frame; a neighbour sample that does not
     // exist (the column past the grid, the row past the window) repeats

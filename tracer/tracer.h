@@ -13,6 +13,7 @@
 #include "tracer/object_list.h"
 #include "tracer/shape.h"
 #include "tracer/sprite.h"
+#include "tracer/texel.h"
 #include "tracer/vec3.h"
 
 class WorkerPool;
@@ -33,13 +34,6 @@ struct alignas(32) PixelRecord {
   uint32_t highlight;    // specular light plus secondary rays
   uint32_t sampleFrame;  // the frame number that last sampled the pixel
 };
-
-// Index of the texel at (u, v) in a 256x256 texture; both wrap at its edge.
-inline int texelIndex(int32_t u, int32_t v) { return ((v >> 8) & 255) * 256 + ((u >> 8) & 255); }
-
-// The colour at (u, v) (1/256 texel units) of a 256x256 texture blended from
-// the four texels whose centres surround it, wrapping at the edges.
-uint32_t bilinearTexel(const uint32_t* texture, int32_t u, int32_t v);
 
 // The world a scene renders into: output size, camera, shapes and lights,
 // sprites, the lens flare, the sampling and fog settings, and the per-pixel
@@ -261,6 +255,7 @@ class Tracer {
   void traceGridRow(uint32_t* out, int y, RayTally& tally);
   void refineRow(uint32_t* out, int y, int s, RayTally& tally);
   void fill2x2Row(uint32_t* out, int y);
+  int fillKnownBlocks(uint32_t* out, int y, int x, int end) const;
   // Stages of render one after the other, each spread over the pool: the
   // walk for a step that does not halve evenly.
   void traceGrid(uint32_t* out);
@@ -288,7 +283,7 @@ class Tracer {
   bool cornersKnown(int x, int y, int s) const;
   // inner: the level knows all four corners are sampled.
   void refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally);
-  uint32_t relight(const Shape* primitive, const PixelRecord& p) const;
+  void relight(const Shape* primitive, const PixelRecord* p, int n, uint32_t* colors) const;
   // True when pixel (x, y) lies in the buffer and was sampled this frame.
   bool isSampled(int x, int y) const;
   void markSampled(int i) { pixelRecords[i].sampleFrame = frameStamp_; }
