@@ -19,12 +19,6 @@ namespace {
 // q - p - 1 when q is larger.
 uint32_t channelDistance(uint32_t p, uint32_t q) { return p >= q ? p - q : q - p - 1; }
 
-// Below 128 texels apart, so a cell across the wrap of a texture fails.
-// Both tests are evaluated: cheaper than a branch that rarely fails.
-bool near(const TexCoord& p, const TexCoord& q) {
-  return (std::llabs(int64_t(p.u) - q.u) < 0x8000) & (std::llabs(int64_t(p.v) - q.v) < 0x8000);
-}
-
 TexCoord meanCoord(TexCoord p, TexCoord q) {
   return {int32_t((int64_t(p.u) + q.u) >> 1), int32_t((int64_t(p.v) + q.v) >> 1)};
 }
@@ -307,9 +301,13 @@ bool Tracer::cornersKnown(int x, int y, int s) const {
 }
 
 void Tracer::refineRow(uint32_t* out, int y, int s, RayTally& tally) {
-  for (int x = area_.left; x <= area_.right - area_.step; x += s) {
-    refineCell(out, x, y, s, cornersKnown(x, y, s), tally);
+  const int last = area_.right - area_.step;
+  int x = area_.left;
+  // All but the last cell when the row's first is inner.
+  if (cornersKnown(x, y, s)) {
+    for (; x <= last - s; x += s) refineCellOf<true>(out, x, y, s, tally);
   }
+  for (; x <= last; x += s) refineCell(out, x, y, s, cornersKnown(x, y, s), tally);
 }
 
 void Tracer::traceGrid(uint32_t* out) {
@@ -358,24 +356,59 @@ bool cellEdgesPass(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t thre
 }
 #endif
 
+#if defined(__SSE2__)
+// The eight coordinate differences side by side (u and v of a, b, d, c
+// against those of b, d, c, a). A difference that overflows 32 bits is 2^31
+// or more apart, so not near; any other is exact.
+bool cellTexCoordsNear(const TexCoord& a, const TexCoord& b, const TexCoord& c,
+                       const TexCoord& d) {
+  auto coords = [](const TexCoord& p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p));
+  };
+  const __m128i ab = _mm_unpacklo_epi64(coords(a), coords(b));
+  const __m128i dc = _mm_unpacklo_epi64(coords(d), coords(c));
+  const __m128i bd = _mm_unpacklo_epi64(_mm_unpackhi_epi64(ab, ab), dc);
+  const __m128i ca = _mm_unpacklo_epi64(_mm_unpackhi_epi64(dc, dc), ab);
+  auto nearLanes = [](__m128i p, __m128i q) {
+    const __m128i diff = _mm_sub_epi32(p, q);
+    const __m128i overflow = _mm_and_si128(_mm_xor_si128(p, q), _mm_xor_si128(p, diff));
+    const __m128i within = _mm_and_si128(_mm_cmpgt_epi32(diff, _mm_set1_epi32(-0x8000)),
+                                         _mm_cmplt_epi32(diff, _mm_set1_epi32(0x8000)));
+    return _mm_andnot_si128(_mm_srai_epi32(overflow, 31), within);
+  };
+  const __m128i all = _mm_and_si128(nearLanes(ab, bd), nearLanes(dc, ca));
+  return _mm_movemask_epi8(all) == 0xffff;
+}
+#else
+namespace {
+
+bool near(const TexCoord& p, const TexCoord& q) {
+  return (std::llabs(int64_t(p.u) - q.u) < 0x8000) & (std::llabs(int64_t(p.v) - q.v) < 0x8000);
+}
+
+}  // namespace
+
+bool cellTexCoordsNear(const TexCoord& a, const TexCoord& b, const TexCoord& c,
+                       const TexCoord& d) {
+  return near(a, b) && near(b, d) && near(d, c) && near(c, a);
+}
+#endif
+
 namespace {
 
 bool edgesPass(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t threshold) {
   return cellEdgesPass(a, b, c, d, threshold);
 }
 
-bool texEdgesPass(const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
-                  const PixelRecord& d) {
-  return near(a.tex, b.tex) && near(b.tex, d.tex) && near(d.tex, c.tex) && near(c.tex, a.tex);
-}
-
 // A textured cell shares its corners' lighting when light, highlight and
 // texture coordinates are close along all four edges.
-bool lightingPasses(const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
-                    const PixelRecord& d, uint32_t lightThreshold, uint32_t highlightThreshold) {
+[[gnu::always_inline]] inline bool lightingPasses(const PixelRecord& a, const PixelRecord& b,
+                                                  const PixelRecord& c, const PixelRecord& d,
+                                                  uint32_t lightThreshold,
+                                                  uint32_t highlightThreshold) {
   return edgesPass(a.light, b.light, c.light, d.light, lightThreshold) &&
          edgesPass(a.highlight, b.highlight, c.highlight, d.highlight, highlightThreshold) &&
-         texEdgesPass(a, b, c, d);
+         cellTexCoordsNear(a.tex, b.tex, c.tex, d.tex);
 }
 
 #if defined(__SSE2__)
@@ -478,6 +511,15 @@ void blend(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const Pix
 }
 
 void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally) {
+  if (inner) {
+    refineCellOf<true>(out, x, y, s, tally);
+  } else {
+    refineCellOf<false>(out, x, y, s, tally);
+  }
+}
+
+template <bool kInner>
+void Tracer::refineCellOf(uint32_t* out, int x, int y, int s, RayTally& tally) {
   const int w = width;
   const int h = s / 2;
   const int a = y * w + x;
@@ -487,14 +529,14 @@ void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally
   // Top middle, centre, left middle; the lower two of the last row may
   // fall below the buffer.
   const int m[3] = {a + h, a + h + h * w, a + h * w};
-  const int count = y + h < height ? 3 : 1;
+  const int count = kInner || y + h < height ? 3 : 1;
   auto traceNew = [&](const Shape* onlyShape, bool testAll) {
     for (int k = 0; k < count; ++k) sampleEyeRay(out, m[k], onlyShape, testAll, tally);
   };
 
   // Corners not sampled this frame (beyond the grid or the buffer) count as
   // not matching.
-  if (!inner && !(isSampled(x, y) && isSampled(x + s, y) && isSampled(x, y + s) &&
+  if (!kInner && !(isSampled(x, y) && isSampled(x + s, y) && isSampled(x, y + s) &&
                   isSampled(x + s, y + s))) {
     traceNew(nullptr, true);
     return;

@@ -11,3 +11,10 @@ bool colorsPassThreshold(uint32_t p, uint32_t q, uint32_t threshold);
 // The four edges of a cell with corners a (top left), b (top right), c
 // (bottom left) and d: (a, b), (b, d), (d, c) and (c, a) all pass.
 bool cellEdgesPass(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t threshold);
+
+struct TexCoord;
+
+// Texture coordinates below 128 texels apart along the same four edges, in
+// u and in v, so that a cell across the wrap of a texture fails.
+bool cellTexCoordsNear(const TexCoord& a, const TexCoord& b, const TexCoord& c,
+                       const TexCoord& d);

@@ -283,6 +283,8 @@ class Tracer {
   bool cornersKnown(int x, int y, int s) const;
   // inner: the level knows all four corners are sampled.
   void refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally);
+  template <bool kInner>
+  void refineCellOf(uint32_t* out, int x, int y, int s, RayTally& tally);
   void relight(const Shape* primitive, const PixelRecord* p, int n, uint32_t* colors) const;
   // True when pixel (x, y) lies in the buffer and was sampled this frame.
   bool isSampled(int x, int y) const;

@@ -2,6 +2,8 @@
 // out-of-grid corners, 2*2 mode, brightening.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "tests/tracer/render_doubles.h"
@@ -81,6 +83,56 @@ TEST(ThresholdTest, CellEdgesAreTheFourPairTests) {
       EXPECT_LT(passes, 5000) << v;
     }
   }
+}
+
+// The texture-coordinate test of a cell equals the 64-bit distance test on
+// each edge, also where a 32-bit difference would overflow.
+TEST(ThresholdTest, CellTexCoordsAreTheFourEdgeDistances) {
+  auto near = [](TexCoord p, TexCoord q) {
+    return std::llabs(int64_t(p.u) - q.u) < 0x8000 && std::llabs(int64_t(p.v) - q.v) < 0x8000;
+  };
+  auto expected = [&](const TexCoord k[4]) {
+    return near(k[0], k[1]) && near(k[1], k[3]) && near(k[3], k[2]) && near(k[2], k[0]);
+  };
+  const int32_t lo = INT32_MIN, hi = INT32_MAX;
+  const TexCoord cases[][4] = {
+      {{0, 0}, {0x7fff, 0}, {0, 0x7fff}, {0x7fff, 0x7fff}},   // just near
+      {{0, 0}, {0x8000, 0}, {0, 0}, {0x8000, 0}},             // u a step too far
+      {{0, 0}, {0, 0}, {0, -0x8000}, {0, -0x8000}},           // v a step too far
+      {{0, 0}, {0, 0}, {0, -0x7fff}, {0, -0x7fff}},           // just near below
+      {{hi, 0}, {lo, 0}, {hi, 0}, {lo, 0}},                   // wraps to 1 in 32 bits
+      {{lo, lo}, {lo, lo}, {hi, hi}, {hi, hi}},               // wraps to -1
+      {{hi, hi}, {hi - 5, hi}, {hi, hi - 0x7ffe}, {hi, hi}},  // near at the top
+      {{lo, 3}, {lo + 0x7fff, 3}, {lo, 3}, {lo, 3}},          // near at the bottom
+      {{0x40000000, 0}, {-0x40000000, 0}, {0, 0}, {0, 0}},    // 2^31 apart exactly
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(cellTexCoordsNear(k[0], k[1], k[2], k[3]), expected(k))
+        << k[0].u << "," << k[0].v << " " << k[1].u << "," << k[1].v;
+  }
+  uint32_t seed = 4242;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) | (seed << 24);
+  };
+  int passes = 0;
+  for (int n = 0; n < 20000; ++n) {
+    TexCoord k[4];
+    const int32_t u = int32_t(next()), v = int32_t(next());
+    for (TexCoord& c : k) {
+      // Mostly within a step or two of the threshold around (u, v), a few
+      // anywhere.
+      const uint32_t r = next();
+      c = {int32_t(uint32_t(u) + (r & 0x7fff) - 0x3fff),
+           int32_t(uint32_t(v) + ((r >> 16) & 0x7fff) - 0x3fff)};
+      if (r % 16 == 0) c.u = int32_t(next());
+    }
+    const bool want = expected(k);
+    ASSERT_EQ(cellTexCoordsNear(k[0], k[1], k[2], k[3]), want) << n;
+    passes += want;
+  }
+  EXPECT_GT(passes, 1000);
+  EXPECT_LT(passes, 19000);
 }
 
 TEST(Brighten, OneAndAHalfSaturated) {
