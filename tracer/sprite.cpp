@@ -55,20 +55,24 @@ void Sprite::draw(int x, int y, float scale, int32_t magnify) {
 }
 
 void Sprite::drawRows(int x, int y, float scale, int rowBegin, int rowEnd, int32_t magnify) const {
-  if (!texture || !canvas || canvasWidth <= 0 || canvasHeight <= 0 || !(lifeSpan > 0.0f)) return;
+  drawRows(footprint(x, y, scale, magnify), rowBegin, rowEnd);
+}
+
+SpriteFootprint Sprite::footprint(int x, int y, float scale, int32_t magnify) const {
+  if (!texture || !canvas || canvasWidth <= 0 || canvasHeight <= 0 || !(lifeSpan > 0.0f)) return {};
   float f = life / lifeSpan * scale;
   if (!(f >= 0.05f)) f = 0.05f;
   f *= float(magnify < 1 ? 1 : magnify);
   if (f > kMaxScale) f = kMaxScale;
   int64_t w = truncToInt(float(regionWidth) * f);
   int64_t h = truncToInt(float(regionHeight) * f);
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return {};
 
   int64_t left = int64_t(x) - (w >> 1);
   int64_t top = int64_t(y) - (h >> 1);
   int64_t tx = 128 - (regionWidth >> 1);
   int64_t ty = 128 - (regionHeight >> 1);
-  if (left >= canvasWidth || top >= canvasHeight || left + w <= 0 || top + h <= 0) return;
+  if (left >= canvasWidth || top >= canvasHeight || left + w <= 0 || top + h <= 0) return {};
 
   if (top < 0) {
     ty = truncToInt(float(ty) - float(top) / f);
@@ -85,7 +89,11 @@ void Sprite::drawRows(int x, int y, float scale, int rowBegin, int rowEnd, int32
 
   // Texture step per canvas pixel in 16.16; texel reads wrap inside the
   // 256x256 texture, including the right and lower neighbours at its edge.
-  const uint32_t step = uint32_t(truncToInt(65536.0f / f));
+  return {left, top, w, h, tx, ty, uint32_t(truncToInt(65536.0f / f))};
+}
+
+void Sprite::drawRows(const SpriteFootprint& at, int rowBegin, int rowEnd) const {
+  const auto [left, top, w, h, tx, ty, step] = at;
   const int64_t first = std::max<int64_t>(0, rowBegin - top);
   const int64_t end = std::min<int64_t>(h, rowEnd - top);
   if (first >= end) return;

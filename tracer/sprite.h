@@ -6,6 +6,15 @@
 
 inline constexpr int kMaxSprites = 1024;
 
+// Where a sprite's region lands on its canvas: the clipped rectangle, the
+// texel it starts from and the texture step per canvas pixel (16.16).
+// Nothing is drawn when h is 0.
+struct SpriteFootprint {
+  int64_t left = 0, top = 0, w = 0, h = 0;
+  int64_t tx = 0, ty = 0;
+  uint32_t step = 0;
+};
+
 // A textured point in world space with a life, moved as a particle and
 // drawn additively as a scaled square cut from the centre of a 256x256
 // texture. The tracer owns its sprites and sets the canvas every frame.
@@ -41,4 +50,8 @@ class Sprite {
   // The part of draw that falls on canvas rows rowBegin .. rowEnd - 1: those
   // rows end exactly as draw leaves them.
   void drawRows(int x, int y, float scale, int rowBegin, int rowEnd, int32_t magnify = 1) const;
+  // The same in two steps, so that the footprint is worked out once for
+  // many bands of rows.
+  SpriteFootprint footprint(int x, int y, float scale, int32_t magnify = 1) const;
+  void drawRows(const SpriteFootprint& at, int rowBegin, int rowEnd) const;
 };

@@ -229,7 +229,7 @@ bool Tracer::placeSprites(uint32_t* out) {
       Vec3 dir;
       float depth;
       if (!placeOnScreen(*this, s->position, kGeneralRay, 1.0f, &sp, &dir, &depth)) continue;
-      p = {true, sp.x, sp.y, focalLength / (4.0f * depth)};
+      p = {true, s->footprint(sp.x, sp.y, focalLength / (4.0f * depth), pixelScale)};
     }
   });
   return true;
@@ -270,8 +270,9 @@ void Tracer::decorateRows(uint32_t* out, int rowBegin, int rowEnd, Decorations w
   if (what.sprites) {
     for (int i = 0; i < kMaxSprites; ++i) {
       const SpritePlacement& p = spritePlacements_[i];
-      if (sprites[i] && p.drawn) {
-        sprites[i]->drawRows(p.x, p.y, p.scale, rowBegin, rowEnd, pixelScale);
+      // Most sprites of a frame lie outside one band's rows.
+      if (sprites[i] && p.drawn && p.at.top < rowEnd && p.at.top + p.at.h > rowBegin) {
+        sprites[i]->drawRows(p.at, rowBegin, rowEnd);
       }
     }
   }

@@ -181,8 +181,7 @@ class Tracer {
   // Where the sprite of a slot is drawn this frame.
   struct SpritePlacement {
     bool drawn;
-    int32_t x, y;
-    float scale;
+    SpriteFootprint at;
   };
   struct FlarePlacement {
     int32_t x, y;
