@@ -248,7 +248,7 @@ class Tracer {
   void decorateBand(uint32_t* out, const BandLayout& bands, int b);
   // Bands per thread: enough for threads that finish early to take more,
   // few enough that most rows a level reads are its band's own.
-  static constexpr int kBandsPerThread = 4;
+  static constexpr int kBandsPerThread = 16;
   // Tallies and bands for a frame on workers.
   void reserveFor(const WorkerPool& workers);
   void traceGridRow(uint32_t* out, int y, RayTally& tally);
