@@ -424,12 +424,11 @@ __m128i colorRecords(const PixelRecord& p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.fog));
 }
 
-void storeColorRecords(PixelRecord& m, __m128i v) {
-  alignas(16) uint32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
-  m.fog = lanes[0];
-  m.light = lanes[1];
-  m.highlight = lanes[2];
+// The means and the frame number in one store.
+void storeColorRecords(PixelRecord& m, __m128i v, uint32_t frame) {
+  const __m128i means = _mm_and_si128(v, _mm_set_epi32(0, -1, -1, -1));
+  const __m128i row = _mm_or_si128(means, _mm_slli_si128(_mm_cvtsi32_si128(int(frame)), 12));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&m.fog), row);
 }
 
 // colorMean2 and colorMean4 of four colours side by side.
@@ -451,62 +450,67 @@ __m128i colorMean4Lanes(__m128i p, __m128i q, __m128i r, __m128i t) {
   return _mm_and_si128(bytes, _mm_set1_epi32(0xffffff));
 }
 
-void blendColors(PixelRecord& m, const PixelRecord& p, const PixelRecord& q) {
-  storeColorRecords(m, colorMean2Lanes(colorRecords(p), colorRecords(q)));
+void blendColors(PixelRecord& m, uint32_t frame, const PixelRecord& p, const PixelRecord& q) {
+  storeColorRecords(m, colorMean2Lanes(colorRecords(p), colorRecords(q)), frame);
 }
 
-void blendColors(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
-                 const PixelRecord& d) {
-  storeColorRecords(m, colorMean4Lanes(colorRecords(a), colorRecords(b), colorRecords(c),
-                                       colorRecords(d)));
+void blendColors(PixelRecord& m, uint32_t frame, const PixelRecord& a, const PixelRecord& b,
+                 const PixelRecord& c, const PixelRecord& d) {
+  storeColorRecords(
+      m, colorMean4Lanes(colorRecords(a), colorRecords(b), colorRecords(c), colorRecords(d)),
+      frame);
 }
 #else
-void blendColors(PixelRecord& m, const PixelRecord& p, const PixelRecord& q) {
+void blendColors(PixelRecord& m, uint32_t frame, const PixelRecord& p, const PixelRecord& q) {
   m.fog = colorMean2(p.fog, q.fog);
   m.light = colorMean2(p.light, q.light);
   m.highlight = colorMean2(p.highlight, q.highlight);
+  m.sampleFrame = frame;
 }
 
-void blendColors(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
-                 const PixelRecord& d) {
+void blendColors(PixelRecord& m, uint32_t frame, const PixelRecord& a, const PixelRecord& b,
+                 const PixelRecord& c, const PixelRecord& d) {
   m.fog = colorMean4(a.fog, b.fog, c.fog, d.fog);
   m.light = colorMean4(a.light, b.light, c.light, d.light);
   m.highlight = colorMean4(a.highlight, b.highlight, c.highlight, d.highlight);
+  m.sampleFrame = frame;
 }
 #endif
 
 // The records of an interpolated sample on a textured surface: the means of
-// two or four corners.
-void blend(PixelRecord& m, const PixelRecord& p, const PixelRecord& q) {
+// two or four corners, and the frame that sampled it.
+void blend(PixelRecord& m, uint32_t frame, const PixelRecord& p, const PixelRecord& q) {
   m.tex = meanCoord(p.tex, q.tex);
-  blendColors(m, p, q);
+  blendColors(m, frame, p, q);
 }
 
-void blend(PixelRecord& m, const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
-           const PixelRecord& d) {
+void blend(PixelRecord& m, uint32_t frame, const PixelRecord& a, const PixelRecord& b,
+           const PixelRecord& c, const PixelRecord& d) {
   m.tex = meanCoord(a.tex, b.tex, c.tex, d.tex);
-  blendColors(m, a, b, c, d);
+  blendColors(m, frame, a, b, c, d);
 }
 
 }  // namespace
 
 // The colours of n interpolated samples on one textured surface: every
 // texel looked up first, so that the loads overlap, then lit.
-[[gnu::always_inline]] inline void Tracer::relight(const Shape* primitive, const PixelRecord* p,
-                                                   int n, uint32_t* colors) const {
+[[gnu::always_inline]] inline void Tracer::relight(const Shape* primitive,
+                                                   const PixelRecord* const* p, int n,
+                                                   uint32_t* colors) const {
   const uint32_t* texture = primitive->texture;
   uint32_t texel[3];
   if (bilinearTexels) {
-    for (int k = 0; k < n; ++k) texel[k] = bilinearTexel(texture, p[k].tex.u, p[k].tex.v);
+    for (int k = 0; k < n; ++k) texel[k] = bilinearTexel(texture, p[k]->tex.u, p[k]->tex.v);
   } else {
-    for (int k = 0; k < n; ++k) texel[k] = texture[texelIndex(p[k].tex.u, p[k].tex.v)];
+    for (int k = 0; k < n; ++k) texel[k] = texture[texelIndex(p[k]->tex.u, p[k]->tex.v)];
   }
   if (fogEnabled) {
     for (int k = 0; k < n; ++k) {
-      colors[k] = litTexelFogged(texel[k], p[k].light, p[k].highlight, backgroundColor, p[k].fog);
+      const PixelRecord& q = *p[k];
+      colors[k] = litTexelFogged(texel[k], q.light, q.highlight, backgroundColor, q.fog);
     }
   } else {
-    for (int k = 0; k < n; ++k) colors[k] = litTexel(texel[k], p[k].light, p[k].highlight);
+    for (int k = 0; k < n; ++k) colors[k] = litTexel(texel[k], p[k]->light, p[k]->highlight);
   }
 }
 
@@ -574,18 +578,24 @@ void Tracer::refineCellOf(uint32_t* out, int x, int y, int s, RayTally& tally) {
       return;
     }
     // The lighting is shared, the texture is looked up afresh.
-    PixelRecord blended[3];
-    blend(blended[0], r[a], r[b]);
+    // The means go straight into the records the next level reads, or
+    // aside when none does.
+    PixelRecord aside[3];
+    PixelRecord* blended[3] = {&aside[0], &aside[1], &aside[2]};
+    if (nextLevel) {
+      for (int k = 0; k < 3; ++k) blended[k] = &r[m[k]];
+    }
+    blend(*blended[0], frameStamp_, r[a], r[b]);
     if (count == 3) {
-      blend(blended[1], r[a], r[b], r[c], r[d]);
-      blend(blended[2], r[a], r[c]);
+      blend(*blended[1], frameStamp_, r[a], r[b], r[c], r[d]);
+      blend(*blended[2], frameStamp_, r[a], r[c]);
     }
     uint32_t colors[3];
     relight(t, blended, count, colors);
     for (int k = 0; k < count; ++k) out[m[k]] = colors[k];
     for (int k = 0; k < count && marked; ++k) {
-      if (nextLevel) r[m[k]] = blended[k];
-      mark(k);
+      r[m[k]].hit = t;
+      if (!nextLevel) markSampled(m[k]);
     }
     return;
   }
@@ -608,7 +618,8 @@ void Tracer::refineCellOf(uint32_t* out, int x, int y, int s, RayTally& tally) {
 
 uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
   uint32_t color;
-  relight(primitive, &pixelRecords[pixel], 1, &color);
+  const PixelRecord* p = &pixelRecords[pixel];
+  relight(primitive, &p, 1, &color);
   return color;
 }
 

@@ -284,7 +284,9 @@ class Tracer {
   void refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally);
   template <bool kInner>
   void refineCellOf(uint32_t* out, int x, int y, int s, RayTally& tally);
-  void relight(const Shape* primitive, const PixelRecord* p, int n, uint32_t* colors) const;
+  // The colours of n interpolated samples on one textured surface.
+  void relight(const Shape* primitive, const PixelRecord* const* p, int n,
+               uint32_t* colors) const;
   // True when pixel (x, y) lies in the buffer and was sampled this frame.
   bool isSampled(int x, int y) const;
   void markSampled(int i) { pixelRecords[i].sampleFrame = frameStamp_; }
