@@ -41,6 +41,13 @@ const int32_t kSlowestMs[kTracedScenes][2] = {
     {13080, 24720},   {45826, 33266},   {55678, 57238},   {70393, 71513},   {82089, 82089},
     {94450, 94250},   {106583, 106583}, {131522, 131522}, {133498, 143698}, {146853, 146853},
 };
+// The same above frame scale 1, where the traced part of a frame weighs
+// more against its 2D part: `lumvora-frame-times --hd 4 --threads 8
+// --runs 2 [--2x2]`.
+const int32_t kSlowestMsFiner[kTracedScenes][2] = {
+    {24240, 24720},   {33226, 33386},   {57998, 57998},   {70633, 68153},   {82089, 82129},
+    {90050, 90130},   {106503, 106543}, {131522, 131522}, {143138, 143698}, {146853, 146813},
+};
 
 // The frame scale of every case, from --hd K (default 1).
 int32_t gScale = 1;
@@ -87,7 +94,7 @@ void BM_SlowestMoment(benchmark::State& state) {
   auto scenes = std::make_unique<TracedScenes>();
   const SongMoment begin = startTracedScene(*scenes, timeline, i);
   Scene* scene = scenes->scene[i];
-  const int32_t from = kSlowestMs[i][twoByTwo];
+  const int32_t from = (gScale > 1 ? kSlowestMsFiner : kSlowestMs)[i][twoByTwo];
   int32_t ms = begin.ms;
   for (; ms < from; ms += kFrameMs) {
     const SongMoment now = momentAt(timeline, ms);
