@@ -204,25 +204,34 @@ void Tracer::advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, R
 // along the band's lower edge, which read the first row of the band below:
 // every stage there is final once that band's first phase is done (which
 // took each of them past that row), and is never written again by it. Last
-// the decorations of the band's rows, once the band above no longer reads
+// the brightening of the band's rows, once the band above no longer reads
 // its first row either. Nothing else of another band is read, and with a
 // step that halves evenly, what a band below writes in the row shared with a
 // band above (the later stages' samples) lies where no stage of the band
 // above reads. Each step is run by the thread that ends the last step it
 // waits for, so no thread ever waits for another.
+//
+// Sprites and flares follow in a run of their own, in bands of a few rows:
+// a fountain's sprites crowd into a few rows, which would leave their band
+// of grid rows working long after the others are done.
 void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
-  decorations_ = what;
-  flaresPlaced_ = flares;
+  brightenBands_ = what.brighten;
   const BandLayout bands = bandLayout();
   for (int b = 0; b < bands.count; ++b) {
     const bool first = b == 0;
     const bool last = b == bands.count - 1;
     bands_[b].waitsOfFirstPhase.store(last ? 1 : 2, std::memory_order_relaxed);
     bands_[b].waitsOfSecondPhase.store(last ? 1 : 2, std::memory_order_relaxed);
-    bands_[b].waitsOfDecoration.store(first ? 1 : 2, std::memory_order_relaxed);
+    bands_[b].waitsOfBrightening.store(first ? 1 : 2, std::memory_order_relaxed);
   }
   workers_->run(bands.count, [&](int b, int worker) {
     traceBandGrid(out, bands, b, tallies_[size_t(worker)]);
+  });
+  if (!what.sprites && flares == 0) return;
+  const int rows = std::max(1, height / (kSpritePiecesPerThread * workers_->size()));
+  workers_->run((height + rows - 1) / rows, [&](int piece, int) {
+    const int top = piece * rows;
+    decorateRows(out, top, std::min(height, top + rows), {false, what.sprites, what.flares}, flares);
   });
 }
 
@@ -269,20 +278,19 @@ void Tracer::firstPhase(uint32_t* out, const BandLayout& bands, int b, RayTally&
 
 void Tracer::secondPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally) {
   advanceSweep(out, bands_[b].sweep, bandEnd(bands, b), true, tally);
-  if (endsLastWait(bands_[b].waitsOfDecoration)) decorateBand(out, bands, b);
-  if (b < bands.count - 1 && endsLastWait(bands_[b + 1].waitsOfDecoration)) {
-    decorateBand(out, bands, b + 1);
+  if (endsLastWait(bands_[b].waitsOfBrightening)) brightenBand(out, bands, b);
+  if (b < bands.count - 1 && endsLastWait(bands_[b + 1].waitsOfBrightening)) {
+    brightenBand(out, bands, b + 1);
   }
 }
 
 // The first and last bands also take the rows above and below the sampled
 // ones.
-void Tracer::decorateBand(uint32_t* out, const BandLayout& bands, int b) {
-  const Decorations& what = decorations_;
-  if (!what.brighten && !what.sprites && flaresPlaced_ == 0) return;
+void Tracer::brightenBand(uint32_t* out, const BandLayout& bands, int b) {
+  if (!brightenBands_) return;
   const int top = b == 0 ? 0 : bandTop(bands, b);
   const int end = b == bands.count - 1 ? height : bandEnd(bands, b);
-  decorateRows(out, top, end, what, flaresPlaced_);
+  brightenRows(out, top, end);
 }
 
 void Tracer::traceGridRow(uint32_t* out, int y, RayTally& tally) {

@@ -212,14 +212,14 @@ class Tracer {
     SweepStage stages[kMaxStages];
     int count;
   };
-  // A band of the frame sampled and decorated on the pool: its sweep, and
+  // A band of the frame sampled and brightened on the pool: its sweep, and
   // for each of its steps after the grid how many of the steps it waits
   // for have still to end.
   struct alignas(64) Band {
     Sweep sweep;
     std::atomic<int> waitsOfFirstPhase{0};
     std::atomic<int> waitsOfSecondPhase{0};
-    std::atomic<int> waitsOfDecoration{0};
+    std::atomic<int> waitsOfBrightening{0};
   };
   // One frame's bands: rows of grid rows each, the last one possibly fewer.
   struct BandLayout {
@@ -234,8 +234,9 @@ class Tracer {
   // ends there, or the band below has finished its first phase); otherwise
   // a stage stops at the first row that reads a row from end on.
   void advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, RayTally& tally);
-  // Grid, levels, fill and decorations in bands of grid rows over the pool
-  // (a step that halves evenly only).
+  // Grid, levels, fill and brightening in bands of grid rows over the pool,
+  // then sprites and flares in thinner bands (a step that halves evenly
+  // only).
   void sampleInBands(uint32_t* out, Decorations what, int flares);
   BandLayout bandLayout() const;
   int bandTop(const BandLayout& bands, int b) const { return area_.top + b * bands.height; }
@@ -245,10 +246,12 @@ class Tracer {
   void traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
   void firstPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
   void secondPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
-  void decorateBand(uint32_t* out, const BandLayout& bands, int b);
+  void brightenBand(uint32_t* out, const BandLayout& bands, int b);
   // Bands per thread: enough for threads that finish early to take more,
   // few enough that most rows a level reads are its band's own.
   static constexpr int kBandsPerThread = 16;
+  // Bands of rows per thread for sprites and flares.
+  static constexpr int kSpritePiecesPerThread = 8;
   // Tallies and bands for a frame on workers.
   void reserveFor(const WorkerPool& workers);
   void traceGridRow(uint32_t* out, int y, RayTally& tally);
@@ -303,9 +306,7 @@ class Tracer {
   std::vector<RayTally> tallies_;  // one per worker of the pool
   std::unique_ptr<Band[]> bands_;  // grown, never shrunk, so frames allocate nothing
   int bandCapacity_ = 0;
-  // What the bands of this frame decorate, fixed before they start.
-  Decorations decorations_{};
-  int flaresPlaced_ = 0;
+  bool brightenBands_ = false;  // this frame's, fixed before the bands start
   std::unique_ptr<SpritePlacement[]> spritePlacements_;
   FlarePlacement flarePlacements_[kMaxLights] = {};
 };
