@@ -1,5 +1,8 @@
 #include "tracer/tracer.h"
 
+#include <cstring>
+#include <mutex>
+
 #include "tracer/worker_pool.h"
 
 Tracer* gMainTracer = nullptr;
@@ -13,6 +16,73 @@ namespace {
 // point where the ray of the picture's own tracer lies.
 float rayCentring(int32_t k) { return float(k - 1) * 0.5f; }
 
+using RayTable = std::vector<Vec3>;
+
+// Everything an eye-ray table is computed from.
+struct RayGeometry {
+  int32_t width, rows, pictureHeight, stripTop, pixelScale;
+  float focalLength;
+  bool operator==(const RayGeometry& o) const {
+    // The focal length by its bits: the table of 0.0f is not that of -0.0f.
+    return width == o.width && rows == o.rows && pictureHeight == o.pictureHeight &&
+           stripTop == o.stripTop && pixelScale == o.pixelScale &&
+           std::memcmp(&focalLength, &o.focalLength, sizeof(float)) == 0;
+  }
+};
+
+std::shared_ptr<const RayTable> computeRayTable(const RayGeometry& g) {
+  auto made = std::make_shared<RayTable>(size_t(g.width) * size_t(g.rows));
+  RayTable& table = *made;
+  // Every entry is filled, also the last row and column of an odd size.
+  const int halfW = g.width / 2;
+  const int halfH = g.pictureHeight / 2;
+  const float centre = rayCentring(g.pixelScale);
+  for (int r = 0; r < g.rows; ++r) {
+    float y = (float(halfH - (g.stripTop + r)) + centre) * 200.0f / float(g.pictureHeight);
+    for (int c = 0; c < g.width; ++c) {
+      float x = (float(c - halfW) - centre) * 320.0f / float(g.width);
+      table[r * g.width + c] = normalize(Vec3{x, y, g.focalLength});
+    }
+  }
+  return made;
+}
+
+// The tables of the live tracers: the frame tracers of one presentation
+// have the same geometry, and one table of a 1280x960 frame is 14.7 MB.
+// Entries of tables no tracer holds any more are dropped on the next look-up.
+class RayTables {
+ public:
+  // `held` is the caller's current table, released before a new one is
+  // computed so that no two tables of its size are live at once on its
+  // account.
+  std::shared_ptr<const RayTable> get(const RayGeometry& g, std::shared_ptr<const RayTable>& held) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Entry& e : entries_) {
+      if (e.geometry == g) {
+        if (auto table = e.table.lock()) return table;
+      }
+    }
+    held.reset();
+    std::erase_if(entries_, [](const Entry& e) { return e.table.expired(); });
+    auto table = computeRayTable(g);
+    entries_.push_back({g, table});
+    return table;
+  }
+
+ private:
+  struct Entry {
+    RayGeometry geometry;
+    std::weak_ptr<const RayTable> table;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+RayTables& rayTables() {
+  static RayTables tables;
+  return tables;
+}
+
 }  // namespace
 
 Tracer::Tracer(int32_t w, int32_t h)
@@ -22,7 +92,6 @@ Tracer::Tracer(int32_t w, int32_t h)
       windowRight(width),
       windowBottom(height) {
   const size_t pixels = size_t(width) * size_t(height);
-  rayTable = new Vec3[pixels];
   pixelRecords = new PixelRecord[pixels]();
   spritePool_ = std::make_unique<Sprite[]>(kMaxSprites);
   spritePlacements_ = std::make_unique<SpritePlacement[]>(kMaxSprites);
@@ -37,23 +106,13 @@ Tracer::Tracer(int32_t w, int32_t h)
 }
 
 Tracer::~Tracer() {
-  delete[] rayTable;
   delete[] pixelRecords;
 }
 
 void Tracer::setFocalLength(float f) {
   focalLength = f;
-  // Every entry is filled, also the last row and column of an odd size.
-  const int halfW = width / 2;
-  const int halfH = pictureHeight / 2;
-  const float centre = rayCentring(pixelScale);
-  for (int r = 0; r < height; ++r) {
-    float y = (float(halfH - (stripTop + r)) + centre) * 200.0f / float(pictureHeight);
-    for (int c = 0; c < width; ++c) {
-      float x = (float(c - halfW) - centre) * 320.0f / float(width);
-      rayTable[r * width + c] = normalize(Vec3{x, y, f});
-    }
-  }
+  rays_ = rayTables().get({width, height, pictureHeight, stripTop, pixelScale, f}, rays_);
+  rayTable = rays_->data();
 }
 
 void Tracer::setPixelScale(int32_t k) {

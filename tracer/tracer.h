@@ -81,7 +81,9 @@ class Tracer {
   bool flaresEnabled = true;
   uint32_t backgroundColor = 0;  // also the fog colour
   uint32_t ambientColor = 0;
-  Vec3* rayTable = nullptr;  // camera-space unit eye-ray direction per pixel
+  // Camera-space unit eye-ray direction per pixel. Tracers of the same
+  // size, strip, focal length and pixel scale share one table (read only).
+  const Vec3* rayTable = nullptr;
   PixelRecord* pixelRecords = nullptr;  // width·height, row-major
   Camera* camera = nullptr;  // may be replaced by the scene's own camera
   Sprite* sprites[kMaxSprites] = {};
@@ -101,8 +103,9 @@ class Tracer {
   Tracer(const Tracer&) = delete;
   Tracer& operator=(const Tracer&) = delete;
 
-  // Stores f and rebuilds rayTable: the image plane spans 320 x 200 units at
-  // distance f whatever the resolution.
+  // Stores f and replaces rayTable: the image plane spans 320 x 200 units at
+  // distance f whatever the resolution. A table another live tracer built
+  // for the same geometry is taken as it is, the others are computed.
   void setFocalLength(float f);
   // A tracer k times finer than its picture: each eye ray is centred among
   // the k x k it replaces and sprites and flares grow k times. Rebuilds
@@ -297,6 +300,7 @@ class Tracer {
                    float* level) const;
 
   std::unique_ptr<Camera> ownCamera_;
+  std::shared_ptr<const std::vector<Vec3>> rays_;  // what rayTable points into
   // Storage of the sprite slots, so that adding particles every frame
   // allocates nothing; an empty slot's pointer is null.
   std::unique_ptr<Sprite[]> spritePool_;

@@ -93,6 +93,8 @@ TEST(SharedTracers, ConfiguredPerTracer) {
   // a fraction of a frame tracer's at every frame scale: whole, they would
   // be four times as large.
   EXPECT_LE(3 * gStillTracer->pixelBufferBytes(), gMainTracer->pixelBufferBytes());
+  // The frame tracers see through the same eye rays: one table for both.
+  EXPECT_EQ(gMainTracer->rayTable, gOverlayTracer->rayTable);
 }
 
 TEST(LoaderRun, SixtyFramesThenStillsInTableOrder) {

@@ -1,6 +1,10 @@
 // The tracer context: defaults, the eye-ray table, thresholds and the lists.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "tracer/light.h"
 #include "tracer/sphere.h"
 #include "tracer/tracer.h"
@@ -67,6 +71,56 @@ TEST(TracerContext, BothResolutionsSpanTheSameImagePlane) {
       ASSERT_EQ(a, b) << "pixel " << c << "," << r;
     }
   }
+}
+
+// Tracers of one geometry share a table; a tracer that changes its focal
+// length, scale or strip gets a table of its own and leaves the others'
+// as they were. Every table equals the one of a tracer set up alone.
+TEST(TracerContext, RayTablesAreSharedPerGeometry) {
+  struct Geometry {
+    float f;
+    int32_t k, rows, top;
+  };
+  auto setUp = [](Tracer& t, Geometry g) {
+    t.setStrip(g.rows, g.top);
+    t.setPixelScale(g.k);
+    t.setFocalLength(g.f);
+  };
+  auto alone = [&](Geometry g) {
+    Tracer t(64, 48);
+    setUp(t, g);
+    return std::vector<Vec3>(t.rayTable, t.rayTable + 64 * 48);
+  };
+  auto expectTable = [](const Tracer& t, const std::vector<Vec3>& want) {
+    ASSERT_EQ(std::memcmp(t.rayTable, want.data(), want.size() * sizeof(Vec3)), 0);
+  };
+  const Geometry wide{256.0f, 1, 48, 0}, narrow{192.0f, 1, 48, 0}, fine{192.0f, 2, 48, 0},
+      strip{192.0f, 2, 96, 48};
+  const auto wideRays = alone(wide), narrowRays = alone(narrow), fineRays = alone(fine),
+             stripRays = alone(strip);
+
+  auto a = std::make_unique<Tracer>(64, 48);
+  Tracer b(64, 48);
+  Tracer other(48, 64);
+  EXPECT_EQ(a->rayTable, b.rayTable);
+  EXPECT_NE(a->rayTable, other.rayTable);
+  setUp(b, narrow);
+  EXPECT_NE(a->rayTable, b.rayTable);
+  expectTable(*a, wideRays);
+  expectTable(b, narrowRays);
+  setUp(*a, narrow);
+  EXPECT_EQ(a->rayTable, b.rayTable);
+  setUp(b, fine);
+  expectTable(*a, narrowRays);
+  expectTable(b, fineRays);
+  setUp(*a, strip);
+  expectTable(*a, stripRays);
+  expectTable(b, fineRays);
+  // The last holder gone, a tracer of that geometry gets a right table.
+  a.reset();
+  Tracer c(64, 48);
+  setUp(c, strip);
+  expectTable(c, stripRays);
 }
 
 TEST(TracerContext, OddSizesFillEveryEntry) {
