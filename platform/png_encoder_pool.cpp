@@ -1,5 +1,7 @@
 #include "platform/png_encoder_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,7 +11,11 @@
 PngEncoderPool::PngEncoderPool(int32_t width, int32_t height, int32_t scale, int32_t workers)
     : width_(width), height_(height), scale_(scale) {
   workers = std::max<int32_t>(1, workers);
-  slots_.resize(static_cast<size_t>(workers) * 2);
+  const size_t frameBytes =
+      std::max<size_t>(1, static_cast<size_t>(width) * height * sizeof(uint32_t));
+  const size_t slots = std::clamp<size_t>(kSlotBudgetBytes / frameBytes, 2, size_t(workers) * 2);
+  if (slots < size_t(workers) * 2) workers = std::min(workers, static_cast<int32_t>(slots) - 1);
+  slots_.resize(slots);
   for (size_t i = 0; i < slots_.size(); ++i) {
     slots_[i].pixels.resize(static_cast<size_t>(width) * height);
     slots_[i].path.reserve(256);
@@ -29,8 +35,14 @@ PngEncoderPool::~PngEncoderPool() {
 }
 
 int32_t PngEncoderPool::defaultWorkers() {
-  const auto cores = static_cast<int32_t>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 1, 1, 8);
+  // The affinity, not the machine: under taskset the other cores' workers
+  // would only hold frame slots.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int32_t cpus = sched_getaffinity(0, sizeof(set), &set) == 0
+                           ? CPU_COUNT(&set)
+                           : static_cast<int32_t>(std::thread::hardware_concurrency());
+  return std::clamp(cpus - 1, 1, 8);
 }
 
 bool PngEncoderPool::submit(const uint32_t* frame, const std::string& path) {

@@ -14,7 +14,10 @@
 class PngEncoderPool {
  public:
   // Frames of `width` x `height` pixels, enlarged by `scale`; `workers`
-  // threads (at least 1), twice as many slots.
+  // threads (at least 1), twice as many slots. Large frames get fewer:
+  // the slots hold at most kSlotBudgetBytes or two frames, whichever is
+  // more, and there is one worker fewer than slots, so that one slot is
+  // always free for the next frame while the others are written.
   PngEncoderPool(int32_t width, int32_t height, int32_t scale, int32_t workers);
   PngEncoderPool(const PngEncoderPool&) = delete;
   PngEncoderPool& operator=(const PngEncoderPool&) = delete;
@@ -32,8 +35,14 @@ class PngEncoderPool {
   // ones being written are finished.
   void abandon();
 
-  // Workers for this machine: its cores less the one that traces, 1..8.
+  static constexpr size_t kSlotBudgetBytes = size_t(32) << 20;
+
+  // Workers for this process: the CPUs it may run on less the one that
+  // traces, 1..8.
   static int32_t defaultWorkers();
+
+  int32_t workers() const { return static_cast<int32_t>(workers_.size()); }
+  size_t slots() const { return slots_.size(); }
 
  private:
   struct Slot {

@@ -1,6 +1,7 @@
 #include "platform/capture_output.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -270,6 +271,66 @@ TEST(PngEncoderPool, AFailedWriteIsReported) {
   EXPECT_FALSE(pool.drain());
   EXPECT_TRUE(pool.failed());
   EXPECT_FALSE(pool.submit(frame.data(), "/tmp/never-written.png"));
+}
+
+// Large frames get fewer slots, and a worker fewer than slots; the bounded
+// pool still writes every frame, in its own file.
+TEST(PngEncoderPool, LargeFramesGetFewerSlots) {
+  struct Case {
+    int32_t width, height, workers;
+    size_t slots;
+    int32_t running;
+  };
+  const Case cases[] = {
+      {320, 240, 2, 4, 2},    // small: two slots per worker, as before
+      {320, 240, 8, 16, 8},   //
+      {1280, 960, 8, 6, 5},   // 4.9 MB frames: 32 MiB hold six
+      {1280, 960, 2, 4, 2},   // within the budget anyway
+      {2560, 1920, 8, 2, 1},  // larger than half the budget: two slots
+      {2048, 1024, 1, 2, 1},
+  };
+  for (const Case& c : cases) {
+    PngEncoderPool pool(c.width, c.height, 1, c.workers);
+    EXPECT_EQ(pool.slots(), c.slots) << c.width << "x" << c.height << " " << c.workers;
+    EXPECT_EQ(pool.workers(), c.running) << c.width << "x" << c.height << " " << c.workers;
+  }
+  TempDir dir;
+  PngEncoderPool pool(2048, 1024, 1, 8);
+  ASSERT_EQ(pool.slots(), 4u);
+  std::vector<uint32_t> frame(2048 * 1024);
+  for (uint32_t i = 0; i < 6; ++i) {
+    std::fill(frame.begin(), frame.end(), i << 8);
+    ASSERT_TRUE(pool.submit(frame.data(), dir.path() + "/" + PngDirectoryOutput::frameName(i)));
+  }
+  ASSERT_TRUE(pool.drain());
+  EXPECT_EQ(dir.entries().size(), 6u);
+  PngEncoderPool single(2048, 1024, 1, 1);
+  for (uint32_t i = 0; i < 6; ++i) {
+    std::fill(frame.begin(), frame.end(), i << 8);
+    const std::string again = dir.path() + "/again.png";
+    ASSERT_TRUE(single.submit(frame.data(), again));
+    ASSERT_TRUE(single.drain());
+    EXPECT_EQ(readFile(again), readFile(dir.path() + "/" + PngDirectoryOutput::frameName(i))) << i;
+  }
+}
+
+// The workers follow the CPUs the process may run on, not the machine's.
+TEST(PngEncoderPool, DefaultWorkersFollowTheAffinity) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+  }
+  for (size_t n : {size_t(1), size_t(2), size_t(3)}) {
+    if (n > cpus.size()) break;
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (size_t i = 0; i < n; ++i) CPU_SET(cpus[i], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
+    EXPECT_EQ(PngEncoderPool::defaultWorkers(), std::max<int32_t>(1, int32_t(n) - 1)) << n;
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
 }
 
 // The values following each `option` in `args`.
