@@ -1,6 +1,9 @@
 // Entry point of the presentation: the start-up question, the buffers, the
 // scene list, then the main loop on the screen or into a capture.
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -111,6 +114,14 @@ int playOnScreen(Options options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A fixed threshold: blocks of 128 KiB and more are mapped on their own
+  // and given back when freed. By default glibc raises the threshold to the
+  // size of each large block freed, up to 32 MiB, and from then on the
+  // frame-sized buffers and the texture generators' layers come from the
+  // heap, where the ones freed while the loader runs stay resident.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   Options options;
   int status = 0;
   if (!parseOptions(argc, argv, &options, &status)) return status;
