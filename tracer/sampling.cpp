@@ -152,6 +152,7 @@ void Tracer::reserveFor(const WorkerPool& workers) {
   const int bands = kBandsPerThread * workers.size();
   if (bandCapacity_ < bands) {
     bands_ = std::make_unique<Band[]>(size_t(bands));
+    readySteps_ = std::make_unique<std::atomic<int>[]>(size_t(kStepsPerBand * bands));
     bandCapacity_ = bands;
   }
 }
@@ -208,8 +209,9 @@ void Tracer::advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, R
 // its first row either. Nothing else of another band is read, and with a
 // step that halves evenly, what a band below writes in the row shared with a
 // band above (the later stages' samples) lies where no stage of the band
-// above reads. Each step is run by the thread that ends the last step it
-// waits for, so no thread ever waits for another.
+// above reads. A step is ready once the last step it waits for has ended,
+// and any thread takes it: the frame's last steps go to every thread, not
+// to the one that happened to end the step before.
 //
 // Sprites and flares follow in a run of their own, in bands of a few rows:
 // a fountain's sprites crowd into a few rows, which would leave their band
@@ -217,15 +219,22 @@ void Tracer::advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, R
 void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
   brightenBands_ = what.brighten;
   const BandLayout bands = bandLayout();
+  const int steps = kStepsPerBand * bands.count;
+  for (int i = 0; i < steps; ++i) readySteps_[i].store(-1, std::memory_order_relaxed);
   for (int b = 0; b < bands.count; ++b) {
     const bool first = b == 0;
     const bool last = b == bands.count - 1;
     bands_[b].waitsOfFirstPhase.store(last ? 1 : 2, std::memory_order_relaxed);
     bands_[b].waitsOfSecondPhase.store(last ? 1 : 2, std::memory_order_relaxed);
     bands_[b].waitsOfBrightening.store(first ? 1 : 2, std::memory_order_relaxed);
+    // The grid rows wait for nothing: ready from the start, top to bottom.
+    readySteps_[b].store(kStepsPerBand * b + kGridStep, std::memory_order_relaxed);
   }
-  workers_->run(bands.count, [&](int b, int worker) {
-    traceBandGrid(out, bands, b, tallies_[size_t(worker)]);
+  readyCount_.store(bands.count, std::memory_order_relaxed);
+  takenCount_.store(0, std::memory_order_relaxed);
+  // Each task takes the next step in the order they became ready.
+  workers_->run(steps, [&](int, int worker) {
+    runBandStep(out, bands, takeReadyStep(), tallies_[size_t(worker)]);
   });
   if (!what.sprites && flares == 0) return;
   const int rows = std::max(1, height / (kSpritePiecesPerThread * workers_->size()));
@@ -237,7 +246,7 @@ void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
 
 Tracer::BandLayout Tracer::bandLayout() const {
   const int gridRows = countSteps(area_.top, area_.bottom, area_.step);
-  // A frame without rows to sample still has one band to decorate.
+  // A frame without rows to sample still has one band to brighten.
   const int wanted = std::clamp(gridRows, 1, kBandsPerThread * workers_->size());
   const int rowsPerBand = std::max(1, (gridRows + wanted - 1) / wanted);
   return {std::max(1, (gridRows + rowsPerBand - 1) / rowsPerBand), rowsPerBand * area_.step};
@@ -249,6 +258,9 @@ int Tracer::bandEnd(const BandLayout& bands, int b) const {
 
 namespace {
 
+// Rounds of polling for a step that is not ready yet before sleeping.
+constexpr int kReadySpins = 4000;
+
 // Counts one of the steps that step waits for as ended; true for the last.
 bool endsLastWait(std::atomic<int>& waits) {
   return waits.fetch_sub(1, std::memory_order_acq_rel) == 1;
@@ -256,31 +268,67 @@ bool endsLastWait(std::atomic<int>& waits) {
 
 }  // namespace
 
+void Tracer::markReady(int step) {
+  const int slot = readyCount_.fetch_add(1, std::memory_order_relaxed);
+  readySteps_[slot].store(step, std::memory_order_release);
+  readySteps_[slot].notify_one();
+}
+
+// Every task takes one step, so a task never waits for a step that is not
+// on its way: while steps are left, one is running or ready.
+int Tracer::takeReadyStep() {
+  std::atomic<int>& slot = readySteps_[takenCount_.fetch_add(1, std::memory_order_relaxed)];
+  for (int i = 0; i < kReadySpins; ++i) {
+    const int step = slot.load(std::memory_order_acquire);
+    if (step >= 0) return step;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  for (;;) {
+    slot.wait(-1, std::memory_order_acquire);
+    const int step = slot.load(std::memory_order_acquire);
+    if (step >= 0) return step;
+  }
+}
+
+void Tracer::runBandStep(uint32_t* out, const BandLayout& bands, int step, RayTally& tally) {
+  const int b = step / kStepsPerBand;
+  switch (step % kStepsPerBand) {
+    case kGridStep:
+      traceBandGrid(out, bands, b, tally);
+      if (b > 0 && endsLastWait(bands_[b - 1].waitsOfFirstPhase)) {
+        markReady(kStepsPerBand * (b - 1) + kFirstPhaseStep);
+      }
+      if (endsLastWait(bands_[b].waitsOfFirstPhase)) markReady(kStepsPerBand * b + kFirstPhaseStep);
+      break;
+    case kFirstPhaseStep:
+      bands_[b].sweep = startSweep(bandTop(bands, b), false);
+      // The last band's lower edge is the frame's: nothing is left to follow.
+      advanceSweep(out, bands_[b].sweep, bandEnd(bands, b), b == bands.count - 1, tally);
+      if (b > 0 && endsLastWait(bands_[b - 1].waitsOfSecondPhase)) {
+        markReady(kStepsPerBand * (b - 1) + kSecondPhaseStep);
+      }
+      if (endsLastWait(bands_[b].waitsOfSecondPhase)) {
+        markReady(kStepsPerBand * b + kSecondPhaseStep);
+      }
+      break;
+    case kSecondPhaseStep:
+      advanceSweep(out, bands_[b].sweep, bandEnd(bands, b), true, tally);
+      if (endsLastWait(bands_[b].waitsOfBrightening)) markReady(kStepsPerBand * b + kBrightenStep);
+      if (b < bands.count - 1 && endsLastWait(bands_[b + 1].waitsOfBrightening)) {
+        markReady(kStepsPerBand * (b + 1) + kBrightenStep);
+      }
+      break;
+    case kBrightenStep:
+      brightenBand(out, bands, b);
+      break;
+  }
+}
+
 void Tracer::traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTally& tally) {
   for (int y = bandTop(bands, b); y < bandEnd(bands, b); y += area_.step) {
     traceGridRow(out, y, tally);
-  }
-  if (b > 0 && endsLastWait(bands_[b - 1].waitsOfFirstPhase)) {
-    firstPhase(out, bands, b - 1, tally);
-  }
-  if (endsLastWait(bands_[b].waitsOfFirstPhase)) firstPhase(out, bands, b, tally);
-}
-
-void Tracer::firstPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally) {
-  bands_[b].sweep = startSweep(bandTop(bands, b), false);
-  // The last band's lower edge is the frame's: nothing is left to follow.
-  advanceSweep(out, bands_[b].sweep, bandEnd(bands, b), b == bands.count - 1, tally);
-  if (b > 0 && endsLastWait(bands_[b - 1].waitsOfSecondPhase)) {
-    secondPhase(out, bands, b - 1, tally);
-  }
-  if (endsLastWait(bands_[b].waitsOfSecondPhase)) secondPhase(out, bands, b, tally);
-}
-
-void Tracer::secondPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally) {
-  advanceSweep(out, bands_[b].sweep, bandEnd(bands, b), true, tally);
-  if (endsLastWait(bands_[b].waitsOfBrightening)) brightenBand(out, bands, b);
-  if (b < bands.count - 1 && endsLastWait(bands_[b + 1].waitsOfBrightening)) {
-    brightenBand(out, bands, b + 1);
   }
 }
 

@@ -244,11 +244,16 @@ class Tracer {
   BandLayout bandLayout() const;
   int bandTop(const BandLayout& bands, int b) const { return area_.top + b * bands.height; }
   int bandEnd(const BandLayout& bands, int b) const;
-  // The steps of band b; each ends by counting itself off the steps that
-  // wait for it and running those it was the last one for.
+  // The steps of a band, numbered kStepsPerBand * band + kind. Each ends by
+  // counting itself off the steps that wait for it and marking those it was
+  // the last one for ready.
+  enum { kGridStep, kFirstPhaseStep, kSecondPhaseStep, kBrightenStep, kStepsPerBand };
+  void runBandStep(uint32_t* out, const BandLayout& bands, int step, RayTally& tally);
+  void markReady(int step);
+  // The next ready step, in the order they became ready; waits while it
+  // is still on its way.
+  int takeReadyStep();
   void traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
-  void firstPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
-  void secondPhase(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
   void brightenBand(uint32_t* out, const BandLayout& bands, int b);
   // Bands per thread: enough for threads that finish early to take more,
   // few enough that most rows a level reads are its band's own.
@@ -310,6 +315,11 @@ class Tracer {
   std::vector<RayTally> tallies_;  // one per worker of the pool
   std::unique_ptr<Band[]> bands_;  // grown, never shrunk, so frames allocate nothing
   int bandCapacity_ = 0;
+  // The steps of this frame's bands in the order they became ready (-1: a
+  // slot not filled yet), how many are, and how many the tasks took.
+  std::unique_ptr<std::atomic<int>[]> readySteps_;
+  alignas(64) std::atomic<int> readyCount_{0};
+  alignas(64) std::atomic<int> takenCount_{0};
   bool brightenBands_ = false;  // this frame's, fixed before the bands start
   std::unique_ptr<SpritePlacement[]> spritePlacements_;
   FlarePlacement flarePlacements_[kMaxLights] = {};
