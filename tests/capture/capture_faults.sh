@@ -35,9 +35,11 @@ alive() {
 }
 
 # start ARGS...: a capture of the last orders, waited for until its private
-# directory (and for mp4 its encoder) exists and it has run a little.
+# directory (and for mp4 its encoder) exists and it has run a little. It
+# has thousands of frames to go, so that even on many fast cores it is
+# still running when the fault comes.
 start() {
-  "$lumvora" --capture "$target" --from-order 30 "$@" 2>"$work/log" &
+  "$lumvora" --capture "$target" --from-order 24 --fps 120 "$@" 2>"$work/log" &
   pid=$!
   local i
   for i in $(seq 100); do
