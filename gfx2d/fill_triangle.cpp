@@ -35,8 +35,7 @@ bool fillRows(Edges e, int64_t first, int64_t end, const RasterClip& clip, uint3
     if (y >= clip.height) return false;
     const int64_t xs = e.xl < 0 ? 0 : e.xl >> 16;
     const int64_t xe = (e.xr >> 16) > clip.width ? clip.width : e.xr >> 16;
-    uint32_t* row = gRows[y];
-    for (int64_t x = xs; x < xe; ++x) row[x] = blendPixel(row[x], colour, a);
+    if (xe > xs) blendPixels(gRows[y] + xs, xe - xs, colour, a);
     e.xl += e.left;
     e.xr += e.right;
   }

@@ -10,6 +10,10 @@
 
 #include "gfx2d/fixed_point.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Weighted mix of pixel and colour, a in 0..256 (256 = colour). Red and blue
 // are scaled together in one multiply, green in another, every term
 // truncated. The top byte of the result is always 0.
@@ -19,6 +23,33 @@ constexpr uint32_t blendPixel(uint32_t pixel, uint32_t colour, uint32_t a) {
          ((pixel & 0x00FF00u) * keep >> 8 & 0x00FF00u) +
          ((colour & 0xFF00FFu) * a >> 8 & 0xFF00FFu) +
          ((colour & 0x00FF00u) * a >> 8 & 0x00FF00u);
+}
+
+// blendPixel on each of count consecutive pixels; inline, as the
+// rasterisers call it for every row of a shape.
+inline void blendPixels(uint32_t* dst, int64_t count, uint32_t colour, uint32_t a) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, a 16-bit lane per byte: each product is at most
+  // 255 * 256 and each sum of the two truncated parts at most 255, as in
+  // blendPixel, whose top byte is cleared here too.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(256 - a));
+  const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(a));
+  const __m128i colours = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(colour)), zero);
+  const __m128i added = _mm_srli_epi16(_mm_mullo_epi16(colours, weight), 8);
+  const __m128i low = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i lo = _mm_add_epi16(
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), keep), 8), added);
+    const __m128i hi = _mm_add_epi16(
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), keep), 8), added);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_and_si128(_mm_packus_epi16(lo, hi), low));
+  }
+#endif
+  for (; i < count; ++i) dst[i] = blendPixel(dst[i], colour, a);
 }
 
 // Writes value into width * height consecutive words.

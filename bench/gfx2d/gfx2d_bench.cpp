@@ -42,6 +42,18 @@ void BM_FillTriangleEdgeStrip(benchmark::State& state) {
 }
 BENCHMARK(BM_FillTriangleEdgeStrip);
 
+// A swaying bar: a band of 40 rows across the whole frame, half dark.
+void BM_FillTriangleAcrossTheFrame(benchmark::State& state) {
+  FrameFixture f;
+  for (auto _ : state) {
+    fillTriangle(0, 100 << 16, 320 << 16, 100 << 16, 320 << 16, 140 << 16, 0, 0x8000);
+    fillTriangle(0, 100 << 16, 0, 140 << 16, 320 << 16, 140 << 16, 0, 0x8000);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 40 * kBaseFrameWidth);
+}
+BENCHMARK(BM_FillTriangleAcrossTheFrame);
+
 // The fades: rows 30 to 209 of the frame.
 void BM_ModulatePictureArea(benchmark::State& state) {
   FrameFixture f;

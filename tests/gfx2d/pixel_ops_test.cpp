@@ -33,6 +33,27 @@ TEST(BlendPixel, WeightsEachChannelAndTruncates) {
   }
 }
 
+// The span form against blendPixel pixel by pixel: counts around the
+// four-pixel steps, every byte of the pixels random (top bytes too), the
+// weight's ends and middle.
+TEST(BlendPixels, EachPixelAsBlendPixel) {
+  std::mt19937 rng(7);
+  for (uint32_t a : {0u, 1u, 127u, 128u, 255u, 256u}) {
+    for (int64_t count : {0, 1, 3, 4, 5, 8, 11, 33}) {
+      const uint32_t colour = rng();
+      std::vector<uint32_t> pixels(size_t(count) + 2);
+      for (uint32_t& p : pixels) p = rng();
+      const std::vector<uint32_t> before = pixels;
+      blendPixels(pixels.data() + 1, count, colour, a);
+      for (size_t i = 0; i < pixels.size(); ++i) {
+        const bool inside = i >= 1 && i < size_t(count) + 1;
+        EXPECT_EQ(pixels[i], inside ? blendPixel(before[i], colour, a) : before[i])
+            << "a=" << a << " count=" << count << " i=" << i;
+      }
+    }
+  }
+}
+
 struct FixedCase {
   int32_t a;
   int32_t b;
