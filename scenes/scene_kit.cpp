@@ -1,5 +1,6 @@
 #include "scenes/scene_kit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gfx2d/font.h"
@@ -10,6 +11,8 @@
 #include "shell/scene.h"
 #include "texgen/random.h"
 #include "tracer/camera.h"
+#include "tracer/tracer.h"
+#include "tracer/worker_pool.h"
 
 namespace {
 
@@ -86,10 +89,20 @@ void darkenColumns(int32_t x0, int32_t x1, uint32_t alpha) {
 // off.
 void darkenEdgeStrip() { darkenColumns(px(kEdgeStripColumn), gFrameWidth + 1, 0xFFFF); }
 
+// Each pixel fades alone, so the picture is shared out in pieces of whole
+// rows over the pool the frame was traced on: at the larger frame scales
+// one thread would take as long as a good part of the traced frame.
 void fadePicture(int level) {
   const uint32_t grey = static_cast<uint32_t>(clampLevel(level)) * 0x010101u;
-  modulatePixels(gFrame + int64_t{px(kPictureTopRow)} * gFrameWidth,
-                 px(kPictureRows) * gFrameWidth, grey);
+  uint32_t* picture = gFrame + int64_t{px(kPictureTopRow)} * gFrameWidth;
+  const int32_t rows = px(kPictureRows);
+  WorkerPool& pool = gMainTracer && gMainTracer->pool ? *gMainTracer->pool : WorkerPool::shared();
+  const int32_t piece = std::max(1, rows / (4 * pool.size()));
+  pool.run((rows + piece - 1) / piece, [&](int k, int) {
+    const int32_t top = k * piece;
+    const int32_t count = std::min(piece, rows - top);
+    modulatePixels(picture + int64_t{top} * gFrameWidth, count * gFrameWidth, grey);
+  });
 }
 
 void placeCamera(Camera& camera, Vec3 eye, Vec3 target, float roll) {
