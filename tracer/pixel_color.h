@@ -29,6 +29,27 @@ inline uint32_t colorAddSat(uint32_t a, uint32_t b) {
   return rb | g;
 }
 
+#if defined(__SSE2__)
+// colorAddSat of four colours at once, equal in all 32 bits: bytewise
+// saturation is the per-channel one, and the top byte is cleared.
+inline __m128i colorAddSat4(__m128i a, __m128i b) {
+  return _mm_and_si128(_mm_adds_epu8(a, b), _mm_set1_epi32(0xffffff));
+}
+#endif
+
+// dst[i] = colorAddSat(dst[i], src[i]) for i < n.
+inline void colorAddSatRun(uint32_t* dst, const uint32_t* src, int64_t n) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    auto* d = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(d, colorAddSat4(_mm_loadu_si128(d), s));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = colorAddSat(dst[i], src[i]);
+}
+
 // Per-channel mean of two colours, truncated.
 inline uint32_t colorMean2(uint32_t p, uint32_t q) {
   uint32_t rb = ((p & 0xff00ff) + (q & 0xff00ff)) >> 1 & 0xff00ff;

@@ -767,7 +767,18 @@ void Tracer::brightenFrame(uint32_t* out) const { brightenRows(out, 0, height); 
 
 void Tracer::brightenRows(uint32_t* out, int rowBegin, int rowEnd) const {
   const size_t end = size_t(rowEnd) * size_t(width);
-  for (size_t i = size_t(rowBegin) * size_t(width); i < end; ++i) {
+  size_t i = size_t(rowBegin) * size_t(width);
+#if defined(__SSE2__)
+  // Four pixels at a time: the halving per channel is a shift and a mask as
+  // below, the saturating add colorAddSat's.
+  const __m128i half = _mm_set1_epi32(0x7f7f7f);
+  for (; i + 4 <= end; i += 4) {
+    auto* p = reinterpret_cast<__m128i*>(out + i);
+    const __m128i c = _mm_loadu_si128(p);
+    _mm_storeu_si128(p, colorAddSat4(c, _mm_and_si128(_mm_srli_epi32(c, 1), half)));
+  }
+#endif
+  for (; i < end; ++i) {
     const uint32_t c = out[i];
     out[i] = colorAddSat(c, (c >> 1) & 0x7f7f7f);
   }

@@ -2,8 +2,10 @@
 // out-of-grid corners, 2*2 mode, brightening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "tests/tracer/render_doubles.h"
@@ -142,6 +144,31 @@ TEST(Brighten, OneAndAHalfSaturated) {
   t.brightenFrame(out.data());
   EXPECT_EQ(out, (std::vector<uint32_t>{0xc0c0c0, 0xffffff, 0xffffff, 0x000000, 0x01ffc0,
                                         0x183048, 0xffffff, 0xbe007f}));
+}
+
+// Frames of every small size (so every count of pixels left over after whole
+// groups of four) and random words: each pixel per channel min(255, c +
+// c/2), the top byte of the result zero whatever it was.
+TEST(Brighten, EveryPixelOfRandomFramesLikeThePerChannelModel) {
+  std::mt19937 rng(83);
+  for (int w = 1; w <= 9; ++w) {
+    for (int h = 1; h <= 3; ++h) {
+      Tracer t(w, h);
+      std::vector<uint32_t> out(size_t(w * h));
+      for (uint32_t& p : out) p = rng();
+      std::vector<uint32_t> expected = out;
+      for (uint32_t& p : expected) {
+        uint32_t sum = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const uint32_t c = p >> shift & 255;
+          sum |= std::min(255u, c + c / 2) << shift;
+        }
+        p = sum;
+      }
+      t.brightenFrame(out.data());
+      ASSERT_EQ(out, expected) << w << "x" << h;
+    }
+  }
 }
 
 // A tracer of the given size with the window over the whole buffer, eye at
