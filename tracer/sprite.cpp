@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tracer/pixel_color.h"
 #include "tracer/shape.h"
 
@@ -30,6 +34,51 @@ uint32_t blendTexel(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t a, uint32
                      weighGreen(t01, a) + weighGreen(t10, b);
   return uint32_t(rb & 0xff) | (uint32_t(rb >> 16) & 0xff0000) | g << 8;
 }
+
+#if defined(__SSE2__)
+// Weights of four pixels, those of the first two in the four 16-bit lanes of
+// their pixel in lo, of the last two in hi.
+struct LaneWeights {
+  __m128i lo, hi;
+};
+
+LaneWeights laneWeights(const uint32_t (&w)[4]) {
+  const __m128i words =
+      _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)), _mm_setzero_si128());
+  const __m128i pairs = _mm_unpacklo_epi16(words, words);
+  return {_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
+}
+
+// blendTexel of two pixels, a 16-bit lane per channel: (v·w) >> 16 is the
+// high half of the product, and a channel's four terms add up to less than
+// 255 (its weights sum to at most 0xfffe), so the lane holds the byte the
+// scalar masks keep.
+__m128i blendTwo(__m128i t00, __m128i t01, __m128i t10, __m128i a, __m128i notA, __m128i b,
+                 __m128i notB) {
+  return _mm_add_epi16(_mm_add_epi16(_mm_mulhi_epu16(t00, notA), _mm_mulhi_epu16(t00, notB)),
+                       _mm_add_epi16(_mm_mulhi_epu16(t01, a), _mm_mulhi_epu16(t10, b)));
+}
+
+// blendTexel of four pixels from their texels and horizontal weights, with
+// the row's vertical weight b; the result in 0x00RRGGBB form (top byte left
+// for the caller to clear).
+__m128i blendFour(const uint32_t (&t00)[4], const uint32_t (&t01)[4], const uint32_t (&t10)[4],
+                  const uint32_t (&a)[4], __m128i b, __m128i notB) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i s00 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t00));
+  const __m128i s01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t01));
+  const __m128i s10 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t10));
+  const LaneWeights w = laneWeights(a);
+  const __m128i full = _mm_set1_epi16(0x7fff);
+  const __m128i lo =
+      blendTwo(_mm_unpacklo_epi8(s00, zero), _mm_unpacklo_epi8(s01, zero),
+               _mm_unpacklo_epi8(s10, zero), w.lo, _mm_sub_epi16(full, w.lo), b, notB);
+  const __m128i hi =
+      blendTwo(_mm_unpackhi_epi8(s00, zero), _mm_unpackhi_epi8(s01, zero),
+               _mm_unpackhi_epi8(s10, zero), w.hi, _mm_sub_epi16(full, w.hi), b, notB);
+  return _mm_packus_epi16(lo, hi);
+}
+#endif
 
 }  // namespace
 
@@ -108,7 +157,28 @@ void Sprite::drawRows(const SpriteFootprint& at, int rowBegin, int rowEnd) const
     const uint32_t b = fy >> 1;
     uint32_t fx = 0;
     uint32_t srcX = uint32_t(tx) & 255;
-    for (int64_t i = 0; i < w; ++i) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: the texels and weights gathered as below, the
+    // blend and the add in 16-bit lanes.
+    const __m128i wb = _mm_set1_epi16(short(b));
+    const __m128i notB = _mm_set1_epi16(short(0x7fff - b));
+    for (; i + 4 <= w; i += 4) {
+      uint32_t t00[4], t01[4], t10[4], a[4];
+      for (int k = 0; k < 4; ++k) {
+        t00[k] = line[srcX];
+        t01[k] = line[(srcX + 1) & 255];
+        t10[k] = lineBelow[srcX];
+        a[k] = fx >> 1;
+        fx += step;
+        srcX = (srcX + (fx >> 16)) & 255;
+        fx &= 0xffff;
+      }
+      auto* p = reinterpret_cast<__m128i*>(row + i);
+      _mm_storeu_si128(p, colorAddSat4(_mm_loadu_si128(p), blendFour(t00, t01, t10, a, wb, notB)));
+    }
+#endif
+    for (; i < w; ++i) {
       const uint32_t next = (srcX + 1) & 255;
       row[i] = colorAddSat(row[i], blendTexel(line[srcX], line[next], lineBelow[srcX], fx >> 1, b));
       fx += step;

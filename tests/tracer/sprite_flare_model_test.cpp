@@ -43,9 +43,10 @@ std::vector<uint32_t> randomTexture(std::mt19937& rng) {
 // Draws like Sprite::draw; false when a texel outside the 256x256 texture
 // would be read (which the model leaves undecided).
 bool modelDraw(const std::vector<uint32_t>& texture, int regionW, int regionH, float life,
-               float lifeSpan, int x, int y, float scale, Canvas& canvas) {
+               float lifeSpan, int x, int y, float scale, Canvas& canvas, int magnify = 1) {
   float f = life / lifeSpan * scale;
   if (f < 0.05f) f = 0.05f;
+  f *= float(magnify);
   int w = int(float(regionW) * f), h = int(float(regionH) * f);
   if (w == 0 || h == 0) return true;
   int left = x - (w >> 1), top = y - (h >> 1);
@@ -131,6 +132,74 @@ TEST(SpriteModel, RandomDrawsMatchThePerChannelModel) {
   }
   EXPECT_GT(compared, 1000);
   EXPECT_GT(clipped, 200);
+}
+
+// Picture rows 0 .. height - 1 in bands of random heights, each drawn by
+// draw(canvasTop, rowBegin, rowEnd) as the tracer's bands do: the canvas
+// pointer at the band's first row, rows rowBegin .. rowEnd - 1.
+template <typename Draw>
+int drawInBands(std::mt19937& rng, int height, Draw draw) {
+  std::uniform_int_distribution<int> bandRows(1, 40);
+  int bands = 0;
+  for (int top = 0; top < height; ++bands) {
+    const int end = std::min(height, top + bandRows(rng));
+    draw(top, end);
+    top = end;
+  }
+  return bands;
+}
+
+// Words with all 32 bits random: the top bytes of canvas and texture must
+// not reach a drawn pixel, whose top byte ends zero.
+std::vector<uint32_t> randomWords(std::mt19937& rng, size_t n) {
+  std::vector<uint32_t> words(n);
+  for (uint32_t& w : words) w = rng();
+  return words;
+}
+
+TEST(SpriteModel, MagnifiedDrawsInRowBandsMatchThePerChannelModel) {
+  std::mt19937 rng(81);
+  const std::vector<uint32_t> texture = randomWords(rng, 256 * 256);
+  std::uniform_int_distribution<int> region(1, 60), side(8, 200);
+  std::uniform_real_distribution<float> scale(0.05f, 1.5f), unit(0.0f, 1.0f);
+  int compared = 0;
+  for (int magnify : {1, 2, 3, 4, 6}) {
+    for (int n = 0; n < 150; ++n) {
+      Canvas canvas{side(rng), side(rng), {}};
+      canvas.pixels = randomWords(rng, size_t(canvas.width * canvas.height));
+      Canvas expected = canvas;
+      Sprite s;
+      s.lifeSpan = 1.0f;
+      s.life = unit(rng);
+      s.texture = texture.data();
+      s.setSize(region(rng), region(rng));
+      s.canvasWidth = canvas.width;
+      s.canvasHeight = canvas.height;
+      // Centres up to half a magnified region beyond each border.
+      const int reachX = s.regionWidth * magnify, reachY = s.regionHeight * magnify;
+      const int x = int(unit(rng) * float(canvas.width + reachX)) - reachX / 2;
+      const int y = int(unit(rng) * float(canvas.height + reachY)) - reachY / 2;
+      const float sc = scale(rng);
+      if (!modelDraw(texture, s.regionWidth, s.regionHeight, s.life, s.lifeSpan, x, y, sc, expected,
+                     magnify)) {
+        continue;
+      }
+      const SpriteFootprint at = [&] {
+        s.canvas = canvas.pixels.data();
+        return s.footprint(x, y, sc, magnify);
+      }();
+      drawInBands(rng, canvas.height, [&](int top, int end) {
+        s.canvas = canvas.pixels.data() + size_t(top * canvas.width);
+        s.canvasTop = top;
+        s.drawRows(at, top, end);
+      });
+      ASSERT_EQ(canvas.pixels, expected.pixels)
+          << "x" << magnify << " draw " << n << ": region " << s.regionWidth << "x"
+          << s.regionHeight << " at " << x << "," << y << " scale " << sc << " life " << s.life;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 600);
 }
 
 // Adds element i of the flare like LensFlare::drawElement; false when a
