@@ -258,6 +258,99 @@ TEST(FlareModel, RandomElementsMatchThePerChannelModel) {
   EXPECT_GT(compared, 1000);
 }
 
+// Adds element i of the flare at its magnification m like
+// LensFlare::drawElement: canvas pixel p samples the texture at (p + 1/2) / m
+// texels (rounded towards zero in 1/256 texel units), blended from the four
+// texels whose centres surround it, texel addresses wrapping.
+void modelMagnified(const LensFlare& flare, int i, Canvas& canvas) {
+  const int m = flare.magnification;
+  const int regionW = flare.elementWidths[i], regionH = flare.elementHeights[i];
+  int w = regionW * m, h = regionH * m;
+  const float k = flare.elementOffsets[i];
+  const int cx = int(float((canvas.width >> 1) - flare.lightX) * k + float(flare.lightX));
+  const int cy = int(float((canvas.height >> 1) - flare.lightY) * k + float(flare.lightY));
+  int left = cx - (w >> 1), top = cy - (h >> 1);
+  int tx = (128 - (regionW >> 1)) * m, ty = (128 - (regionH >> 1)) * m;
+  if (left >= canvas.width || top >= canvas.height || left + w <= 0 || top + h <= 0) return;
+  if (top < 0) ty -= top, h += top, top = 0;
+  if (top + h > canvas.height) h = canvas.height - top;
+  if (left < 0) tx -= left, w += left, left = 0;
+  if (left + w > canvas.width) w = canvas.width - left;
+  auto at = [m](int p) { return (2 * p + 1) * 128 / m - 128; };
+  auto texel = [&](int x, int y) {
+    return flare.elementTextures[i][size_t((y & 255) * 256 + (x & 255))];
+  };
+  for (int y = 0; y < h; ++y) {
+    const int v = at(ty + y);
+    const int fv = v & 255, row = v >> 8;
+    for (int x = 0; x < w; ++x) {
+      const int u = at(tx + x);
+      const int fu = u & 255, col = u >> 8;
+      const uint32_t t[4] = {texel(col, row), texel(col + 1, row), texel(col, row + 1),
+                             texel(col + 1, row + 1)};
+      const int weight[4] = {(256 - fu) * (256 - fv), fu * (256 - fv), (256 - fu) * fv, fu * fv};
+      uint32_t& pixel = canvas.pixels[size_t((top + y) * canvas.width + left + x)];
+      uint32_t sum = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        int channel = 0;
+        for (int n = 0; n < 4; ++n) channel += int(t[n] >> shift & 255) * weight[n];
+        sum |= std::min(255u, (pixel >> shift & 255) + uint32_t(channel >> 16)) << shift;
+      }
+      pixel = sum;
+    }
+  }
+}
+
+TEST(FlareModel, MagnifiedElementsInRowBandsMatchTheBilinearModel) {
+  std::mt19937 rng(82);
+  const std::vector<uint32_t> texture = randomWords(rng, 256 * 256);
+  std::uniform_int_distribution<int> size(1, 300), side(8, 200);
+  std::uniform_real_distribution<float> offset(-0.5f, 2.5f), unit(0.0f, 1.0f);
+  struct Case {
+    int magnification, draws, width, height;  // a side of 0: random
+  };
+  // Besides the random canvases, rows wider than the columns the drawing
+  // takes in one pass.
+  const Case cases[] = {{1, 200, 0, 0}, {2, 200, 0, 0},   {3, 200, 0, 0},  {4, 200, 0, 0},
+                        {6, 200, 0, 0}, {4, 4, 1100, 12}, {6, 4, 1540, 10}};
+  int compared = 0, wrapped = 0;
+  for (const Case& c : cases) {
+    for (int n = 0; n < c.draws; ++n) {
+      Canvas canvas{c.width ? c.width : side(rng), c.height ? c.height : side(rng), {}};
+      canvas.pixels = randomWords(rng, size_t(canvas.width * canvas.height));
+      Canvas expected = canvas;
+      LensFlare flare;
+      flare.magnification = c.magnification;
+      flare.elementTextures[5] = texture.data();
+      flare.elementOffsets[5] = offset(rng);
+      flare.setElementSize(5, size(rng), size(rng));
+      if (c.width) flare.setElementSize(5, 256 + n * 10, 200);
+      // Lights up to half an element beyond each border.
+      const int reachX = flare.elementWidths[5] * c.magnification;
+      const int reachY = flare.elementHeights[5] * c.magnification;
+      flare.lightX = int(unit(rng) * float(canvas.width + reachX)) - reachX / 2;
+      flare.lightY = int(unit(rng) * float(canvas.height + reachY)) - reachY / 2;
+      flare.canvasWidth = canvas.width;
+      flare.canvasHeight = canvas.height;
+      modelMagnified(flare, 5, expected);
+      drawInBands(rng, canvas.height, [&](int top, int end) {
+        flare.canvas = canvas.pixels.data() + size_t(top * canvas.width);
+        flare.canvasTop = top;
+        flare.drawElementRows(5, flare.lightX, flare.lightY, top, end);
+      });
+      ASSERT_EQ(canvas.pixels, expected.pixels)
+          << "x" << c.magnification << " element " << n << ": " << flare.elementWidths[5] << "x"
+          << flare.elementHeights[5] << " light " << flare.lightX << "," << flare.lightY
+          << " offset " << flare.elementOffsets[5] << " canvas " << canvas.width << "x"
+          << canvas.height;
+      ++compared;
+      wrapped += flare.elementWidths[5] > 256 || flare.elementHeights[5] > 256;
+    }
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GT(wrapped, 100);
+}
+
 // One update of a particle like Tracer::updateSprites.
 void modelUpdate(const Tracer& t, Sprite& s, float dt) {
   auto step = [&s](float h) {
