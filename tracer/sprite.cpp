@@ -160,23 +160,29 @@ void Sprite::drawRows(const SpriteFootprint& at, int rowBegin, int rowEnd) const
     int64_t i = 0;
 #if defined(__SSE2__)
     // Four pixels at a time: the texels and weights gathered as below, the
-    // blend and the add in 16-bit lanes.
+    // blend and the add in 16-bit lanes. Pixel i lies i steps of 16.16 from
+    // the first, the same texel and fraction as stepping there one by one,
+    // and the four pixels' positions do not wait for each other.
     const __m128i wb = _mm_set1_epi16(short(b));
     const __m128i notB = _mm_set1_epi16(short(0x7fff - b));
+    const uint32_t startX = uint32_t(tx) & 255;
+    uint64_t at = 0;
     for (; i + 4 <= w; i += 4) {
       uint32_t t00[4], t01[4], t10[4], a[4];
       for (int k = 0; k < 4; ++k) {
-        t00[k] = line[srcX];
-        t01[k] = line[(srcX + 1) & 255];
-        t10[k] = lineBelow[srcX];
-        a[k] = fx >> 1;
-        fx += step;
-        srcX = (srcX + (fx >> 16)) & 255;
-        fx &= 0xffff;
+        const uint64_t pos = at + uint64_t(k) * step;
+        const uint32_t x = (startX + uint32_t(pos >> 16)) & 255;
+        t00[k] = line[x];
+        t01[k] = line[(x + 1) & 255];
+        t10[k] = lineBelow[x];
+        a[k] = uint32_t(pos & 0xffff) >> 1;
       }
+      at += 4 * uint64_t(step);
       auto* p = reinterpret_cast<__m128i*>(row + i);
       _mm_storeu_si128(p, colorAddSat4(_mm_loadu_si128(p), blendFour(t00, t01, t10, a, wb, notB)));
     }
+    fx = uint32_t(at & 0xffff);
+    srcX = (startX + uint32_t(at >> 16)) & 255;
 #endif
     for (; i < w; ++i) {
       const uint32_t next = (srcX + 1) & 255;
