@@ -46,8 +46,11 @@ bool EndScene::render(int32_t position, int32_t milliseconds) {
   // The top 180 rows of the reduced picture fill rows 30..209.
   const int still = endStillIndex(position);
   if (still >= 0) {
-    copyPixels(gFrame + int64_t{px(kPictureTopRow)} * gFrameWidth, gStills[still],
-               px(kPictureRows) * gFrameWidth);
+    uint32_t* picture = gFrame + int64_t{px(kPictureTopRow)} * gFrameWidth;
+    forRowPieces(px(kPictureRows), [&](int32_t top, int32_t count) {
+      const int64_t first = int64_t{top} * gFrameWidth;
+      copyPixels(picture + first, gStills[still] + first, count * gFrameWidth);
+    });
   }
 
   const int words = endWordsShown(position);

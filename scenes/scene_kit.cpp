@@ -71,10 +71,29 @@ void drawPictureTextCentred(const char* text, float y, float size, uint32_t colo
   drawTextCentred(text, px(y), px(size), colour, alpha, gFrameScale);
 }
 
+// Each row alone, pieces of whole rows over the pool the frame was traced
+// on: at the larger frame scales one thread would take as long as a good
+// part of the traced frame for a pass over the picture.
+void forRowPieces(int32_t rows, void* context, RowPieceWork work) {
+  if (rows <= 0) return;
+  WorkerPool& pool = gMainTracer && gMainTracer->pool ? *gMainTracer->pool : WorkerPool::shared();
+  const int32_t piece = std::max(1, rows / (4 * pool.size()));
+  pool.run((rows + piece - 1) / piece, [&](int k, int) {
+    const int32_t top = k * piece;
+    work(context, top, std::min(piece, rows - top));
+  });
+}
+
 void blackenLetterbox() {
-  fillPixels(gFrame, 0, gFrameWidth, px(kLetterboxTopRows));
-  fillPixels(gFrame + int64_t{px(kLetterboxBottomRow)} * gFrameWidth, 0, gFrameWidth,
-             gFrameHeight - px(kLetterboxBottomRow));
+  const int32_t bottom = px(kLetterboxBottomRow);
+  const int32_t topRows = px(kLetterboxTopRows);
+  forRowPieces(topRows + gFrameHeight - bottom, [&](int32_t top, int32_t count) {
+    // The pieces run over the top rows, then on from the bottom ones.
+    for (int32_t row = top; row < top + count; ++row) {
+      const int32_t y = row < topRows ? row : bottom + row - topRows;
+      fillPixels(gFrame + int64_t{y} * gFrameWidth, 0, gFrameWidth, 1);
+    }
+  });
 }
 
 void darkenColumns(int32_t x0, int32_t x1, uint32_t alpha) {
@@ -89,18 +108,10 @@ void darkenColumns(int32_t x0, int32_t x1, uint32_t alpha) {
 // off.
 void darkenEdgeStrip() { darkenColumns(px(kEdgeStripColumn), gFrameWidth + 1, 0xFFFF); }
 
-// Each pixel fades alone, so the picture is shared out in pieces of whole
-// rows over the pool the frame was traced on: at the larger frame scales
-// one thread would take as long as a good part of the traced frame.
 void fadePicture(int level) {
   const uint32_t grey = static_cast<uint32_t>(clampLevel(level)) * 0x010101u;
   uint32_t* picture = gFrame + int64_t{px(kPictureTopRow)} * gFrameWidth;
-  const int32_t rows = px(kPictureRows);
-  WorkerPool& pool = gMainTracer && gMainTracer->pool ? *gMainTracer->pool : WorkerPool::shared();
-  const int32_t piece = std::max(1, rows / (4 * pool.size()));
-  pool.run((rows + piece - 1) / piece, [&](int k, int) {
-    const int32_t top = k * piece;
-    const int32_t count = std::min(piece, rows - top);
+  forRowPieces(px(kPictureRows), [&](int32_t top, int32_t count) {
     modulatePixels(picture + int64_t{top} * gFrameWidth, count * gFrameWidth, grey);
   });
 }

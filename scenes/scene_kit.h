@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "tracer/vec3.h"
 
@@ -82,6 +83,19 @@ bool textLookAt(const TextWindow& window, float tau, TextLook* look);
 // Draws in the colour (white unless given) every window of the table that
 // contains tau.
 void drawTextWindows(const TextWindow* windows, int count, float tau, uint32_t color = 0xFFFFFF);
+
+// work(top, count) for pieces of rows 0 .. rows - 1 that together cover
+// each row once, shared out over the frame's pool: for passes in which
+// each row of the frame is worked on alone. Nothing is allocated.
+using RowPieceWork = void (*)(void* context, int32_t top, int32_t count);
+void forRowPieces(int32_t rows, void* context, RowPieceWork work);
+template <class Work>
+void forRowPieces(int32_t rows, Work&& work) {
+  using W = std::remove_reference_t<Work>;
+  forRowPieces(rows, &work, [](void* context, int32_t top, int32_t count) {
+    (*static_cast<W*>(context))(top, count);
+  });
+}
 
 // Letterbox: rows 0..29 and 208..239 of gFrame set to 0.
 void blackenLetterbox();

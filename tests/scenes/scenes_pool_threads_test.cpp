@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scenes/carved_ball_scene.h"
+#include "scenes/scene_kit.h"
 #include "scenes/fountain_scene.h"
 #include "scenes/title_scene.h"
 #include "scenes/tunnel_scene.h"
@@ -98,6 +99,25 @@ TEST_F(BUSY_SCENES, FourThreadsDrawTheFramesOfOne) {
   }
   gMainTracer->render2x2 = false;
   gOverlayTracer->render2x2 = false;
+}
+
+// The 2D passes over the frame split it into pieces of rows on the frame's
+// pool: every row exactly once, whatever the pool and the row count.
+TEST_F(BUSY_SCENES, RowPiecesCoverEveryRowOnce) {
+  for (int threads : {1, 3, 8}) {
+    WorkerPool pool(threads);
+    gMainTracer->pool = &pool;
+    for (int32_t rows : {0, 1, 7, 31, 960}) {
+      std::vector<int> visits(size_t(rows) + 1, 0);
+      forRowPieces(rows, [&](int32_t top, int32_t count) {
+        for (int32_t r = top; r < top + count; ++r) ++visits[size_t(r)];
+      });
+      for (int32_t r = 0; r <= rows; ++r) {
+        EXPECT_EQ(visits[size_t(r)], r < rows ? 1 : 0) << threads << " threads, row " << r << " of " << rows;
+      }
+    }
+    gMainTracer->pool = nullptr;
+  }
 }
 
 }  // namespace
