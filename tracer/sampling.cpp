@@ -150,11 +150,20 @@ void Tracer::render(uint32_t* out) {
 void Tracer::reserveFor(const WorkerPool& workers) {
   if (tallies_.size() < size_t(workers.size())) tallies_.resize(size_t(workers.size()));
   const int bands = kBandsPerThread * workers.size();
-  if (bandCapacity_ < bands) {
-    bands_ = std::make_unique<Band[]>(size_t(bands));
-    readySteps_ = std::make_unique<std::atomic<int>[]>(size_t(kStepsPerBand * bands));
-    bandCapacity_ = bands;
+  const int pieces = decorationPieces(workers.size()).count;
+  if (bandCapacity_ < bands || pieceCapacity_ < pieces) {
+    bandCapacity_ = std::max(bandCapacity_, bands);
+    pieceCapacity_ = std::max(pieceCapacity_, pieces);
+    bands_ = std::make_unique<Band[]>(size_t(bandCapacity_));
+    pieceWaits_ = std::make_unique<std::atomic<int>[]>(size_t(pieceCapacity_));
+    readySteps_ = std::make_unique<std::atomic<int>[]>(
+        size_t(kStepsPerBand * bandCapacity_ + pieceCapacity_));
   }
+}
+
+Tracer::PieceLayout Tracer::decorationPieces(int threads) const {
+  const int rows = std::max(1, height / (kSpritePiecesPerThread * threads));
+  return {(height + rows - 1) / rows, rows};
 }
 
 Tracer::Sweep Tracer::startSweep(int top, bool withGrid) const {
@@ -213,14 +222,25 @@ void Tracer::advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, R
 // and any thread takes it: the frame's last steps go to every thread, not
 // to the one that happened to end the step before.
 //
-// Sprites and flares follow in a run of their own, in bands of a few rows:
-// a fountain's sprites crowd into a few rows, which would leave their band
-// of grid rows working long after the others are done.
+// Sprites and flares follow in pieces of a few rows, each ready once the
+// bands under its rows are brightened: a fountain's sprites crowd into a
+// few rows, which would leave their band of grid rows working long after
+// the others are done, and the first pieces are drawn while the last
+// bands are still sampled.
 void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
   brightenBands_ = what.brighten;
   const BandLayout bands = bandLayout();
-  const int steps = kStepsPerBand * bands.count;
+  decorations_ = {false, what.sprites, what.flares};
+  flareCount_ = flares;
+  pieces_ = what.sprites || flares > 0 ? decorationPieces(workers_->size()) : PieceLayout{0, 1};
+  const int steps = kStepsPerBand * bands.count + pieces_.count;
   for (int i = 0; i < steps; ++i) readySteps_[i].store(-1, std::memory_order_relaxed);
+  for (int p = 0; p < pieces_.count; ++p) {
+    const int top = p * pieces_.rows;
+    const int end = std::min(height, top + pieces_.rows);
+    pieceWaits_[p].store(brightenedBandOf(bands, end - 1) - brightenedBandOf(bands, top) + 1,
+                         std::memory_order_relaxed);
+  }
   for (int b = 0; b < bands.count; ++b) {
     const bool first = b == 0;
     const bool last = b == bands.count - 1;
@@ -236,12 +256,12 @@ void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
   workers_->run(steps, [&](int, int worker) {
     runBandStep(out, bands, takeReadyStep(), tallies_[size_t(worker)]);
   });
-  if (!what.sprites && flares == 0) return;
-  const int rows = std::max(1, height / (kSpritePiecesPerThread * workers_->size()));
-  workers_->run((height + rows - 1) / rows, [&](int piece, int) {
-    const int top = piece * rows;
-    decorateRows(out, top, std::min(height, top + rows), {false, what.sprites, what.flares}, flares);
-  });
+}
+
+// The band whose brightening takes row y: the first band also takes the
+// rows above the sampled ones, the last those below.
+int Tracer::brightenedBandOf(const BandLayout& bands, int y) const {
+  return std::clamp((y - area_.top) / bands.height, 0, bands.count - 1);
 }
 
 Tracer::BandLayout Tracer::bandLayout() const {
@@ -293,6 +313,11 @@ int Tracer::takeReadyStep() {
 }
 
 void Tracer::runBandStep(uint32_t* out, const BandLayout& bands, int step, RayTally& tally) {
+  if (step >= kStepsPerBand * bands.count) {
+    const int top = (step - kStepsPerBand * bands.count) * pieces_.rows;
+    decorateRows(out, top, std::min(height, top + pieces_.rows), decorations_, flareCount_);
+    return;
+  }
   const int b = step / kStepsPerBand;
   switch (step % kStepsPerBand) {
     case kGridStep:
@@ -322,7 +347,19 @@ void Tracer::runBandStep(uint32_t* out, const BandLayout& bands, int step, RayTa
       break;
     case kBrightenStep:
       brightenBand(out, bands, b);
+      readyPiecesOver(bands, b);
       break;
+  }
+}
+
+// The pieces of sprites and flares over the rows band b brightens, one
+// fewer band to wait for each.
+void Tracer::readyPiecesOver(const BandLayout& bands, int b) {
+  if (pieces_.count == 0) return;
+  const int top = b == 0 ? 0 : bandTop(bands, b);
+  const int end = b == bands.count - 1 ? height : bandEnd(bands, b);
+  for (int p = top / pieces_.rows; p <= (end - 1) / pieces_.rows && p < pieces_.count; ++p) {
+    if (endsLastWait(pieceWaits_[p])) markReady(kStepsPerBand * bands.count + p);
   }
 }
 

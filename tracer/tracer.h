@@ -255,6 +255,14 @@ class Tracer {
   int takeReadyStep();
   void traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
   void brightenBand(uint32_t* out, const BandLayout& bands, int b);
+  // Pieces of rows for sprites and flares, numbered after the band steps.
+  struct PieceLayout {
+    int count;
+    int rows;  // of every piece but the last
+  };
+  PieceLayout decorationPieces(int threads) const;
+  int brightenedBandOf(const BandLayout& bands, int y) const;
+  void readyPiecesOver(const BandLayout& bands, int b);
   // Bands per thread: enough for threads that finish early to take more,
   // few enough that most rows a level reads are its band's own.
   static constexpr int kBandsPerThread = 16;
@@ -321,6 +329,14 @@ class Tracer {
   alignas(64) std::atomic<int> readyCount_{0};
   alignas(64) std::atomic<int> takenCount_{0};
   bool brightenBands_ = false;  // this frame's, fixed before the bands start
+  // This frame's pieces of sprites and flares and what they draw, fixed
+  // before the bands start, and for each piece the bands it still waits
+  // for.
+  PieceLayout pieces_{0, 1};
+  Decorations decorations_{};
+  int flareCount_ = 0;
+  std::unique_ptr<std::atomic<int>[]> pieceWaits_;
+  int pieceCapacity_ = 0;
   std::unique_ptr<SpritePlacement[]> spritePlacements_;
   FlarePlacement flarePlacements_[kMaxLights] = {};
 };
