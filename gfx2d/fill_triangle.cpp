@@ -1,6 +1,7 @@
 #include "gfx2d/pixel_ops.h"
 #include "gfx2d/raster_clip.h"
 
+#include <climits>
 #include <utility>
 
 namespace {
@@ -21,10 +22,10 @@ struct Edges {
 // reaches the clip height, which ends the whole fill.
 bool fillRows(Edges e, int64_t first, int64_t end, const RasterClip& clip, uint32_t colour,
               uint32_t a) {
-  // Rows above the frame only move the edges; skip them in one step (the
+  // Rows above the clip only move the edges; skip them in one step (the
   // same integers as stepping row by row).
-  if (first < 0) {
-    const int64_t skipped = (end < 0 ? end : 0) - first;
+  if (first < clip.top) {
+    const int64_t skipped = (end < clip.top ? end : clip.top) - first;
     if (skipped > 0) {
       e.xl += skipped * e.left;
       e.xr += skipped * e.right;
@@ -46,8 +47,17 @@ bool fillRows(Edges e, int64_t first, int64_t end, const RasterClip& clip, uint3
 
 void fillTriangle(int32_t ix0, int32_t iy0, int32_t ix1, int32_t iy1, int32_t ix2, int32_t iy2,
                   uint32_t colour, uint32_t alpha) {
+  fillTriangleRows(ix0, iy0, ix1, iy1, ix2, iy2, colour, alpha, 0, INT32_MAX);
+}
+
+void fillTriangleRows(int32_t ix0, int32_t iy0, int32_t ix1, int32_t iy1, int32_t ix2,
+                      int32_t iy2, uint32_t colour, uint32_t alpha, int32_t rowBegin,
+                      int32_t rowEnd) {
   const uint32_t a = (alpha & 0xFFFF) >> 8;
-  const RasterClip clip = currentClip();
+  RasterClip clip = currentClip();
+  clip.top = rowBegin < 0 ? 0 : rowBegin;
+  if (rowEnd < clip.height) clip.height = rowEnd;
+  if (clip.top >= clip.height) return;
   int64_t x0 = ix0, y0 = iy0, x1 = ix1, y1 = iy1, x2 = ix2, y2 = iy2;
   if (y1 < y0) {
     std::swap(x0, x1);

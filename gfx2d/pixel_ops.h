@@ -72,6 +72,11 @@ void downsample2x2(const uint32_t* source, uint32_t* target, int32_t width, int3
 // floor(left edge) to floor(right edge) - 1.
 void fillTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                   uint32_t colour, uint32_t alpha);
+// The part of fillTriangle on rows rowBegin .. rowEnd - 1: those rows end
+// exactly as fillTriangle leaves them, so a triangle may be drawn in pieces
+// of rows side by side.
+void fillTriangleRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      uint32_t colour, uint32_t alpha, int32_t rowBegin, int32_t rowEnd);
 
 // Antialiased translucent line (Wu's pairs across the minor axis, end pairs
 // weighted by the end points' fractions too). alpha is 16 bits: 0 invisible,

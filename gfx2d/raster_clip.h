@@ -7,7 +7,8 @@
 
 struct RasterClip {
   int64_t width;
-  int64_t height;
+  int64_t height;  // rows from here on are not drawn
+  int64_t top = 0;  // nor the rows above this one
 };
 
 // gClipWidth x gClipHeight, never more rows than the row table holds.

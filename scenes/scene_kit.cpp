@@ -96,12 +96,25 @@ void blackenLetterbox() {
   });
 }
 
-void darkenColumns(int32_t x0, int32_t x1, uint32_t alpha) {
+namespace {
+
+// The two triangles of darkenColumns, on rows top .. top + count - 1.
+void darkenColumnRows(int32_t x0, int32_t x1, uint32_t alpha, int32_t top, int32_t count) {
   const int32_t left = fixed(x0);
   const int32_t right = fixed(x1);
   const int32_t bottom = fixed(gFrameHeight);
-  fillTriangle(left, 0, right, 0, right, bottom, 0, alpha);
-  fillTriangle(left, 0, left, bottom, right, bottom, 0, alpha);
+  fillTriangleRows(left, 0, right, 0, right, bottom, 0, alpha, top, top + count);
+  fillTriangleRows(left, 0, left, bottom, right, bottom, 0, alpha, top, top + count);
+}
+
+}  // namespace
+
+// Each row gets both triangles in turn, as from one triangle after the
+// other over the whole frame.
+void darkenColumns(int32_t x0, int32_t x1, uint32_t alpha) {
+  forRowPieces(gClipHeight, [&](int32_t top, int32_t count) {
+    darkenColumnRows(x0, x1, alpha, top, count);
+  });
 }
 
 // The strip reaches one column past the frame, which the clip bounds cut
@@ -145,9 +158,11 @@ BandSpan phraseBand(int k, float m) {
           px(static_cast<int32_t>(wave + (1.0f - std::sin(c)) * 20.0f + 255.0f))};
 }
 
+// Each row gets every band in turn, as from one band after the other.
 void darkenSwayingBands(float m) {
-  for (int k = 0; k < kBandCount; ++k) {
-    const BandSpan band = phraseBand(k, m);
-    darkenColumns(band.x0, band.x1, 0x4000);
-  }
+  BandSpan bands[kBandCount];
+  for (int k = 0; k < kBandCount; ++k) bands[k] = phraseBand(k, m);
+  forRowPieces(gClipHeight, [&](int32_t top, int32_t count) {
+    for (const BandSpan& band : bands) darkenColumnRows(band.x0, band.x1, 0x4000, top, count);
+  });
 }

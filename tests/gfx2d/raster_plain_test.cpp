@@ -86,6 +86,32 @@ TEST_P(PlainComparison, FillTriangle) {
   EXPECT_TRUE(frame_.guardsIntact());
 }
 
+// A triangle drawn in pieces of rows, cut anywhere (above and below the
+// clip too) and drawn bottom piece first, leaves every pixel as the whole
+// triangle does.
+TEST_P(PlainComparison, FillTriangleInRowPieces) {
+  for (int round = 0; round < 300; ++round) {
+    const bool far = round % 3 == 2;
+    int32_t v[6];
+    for (int k = 0; k < 6; ++k) v[k] = far ? extreme(k % 2 ? kH : kW) : nearFrame(k % 2 ? kH : kW);
+    const uint32_t colour = random_() & 0xFFFFFF;
+    const uint32_t alpha = random_();
+    uint32_t* pixels = frame_.pixels();
+    const std::vector<uint32_t> start(pixels, pixels + kW * kH);
+    fillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], colour, alpha);
+    const std::vector<uint32_t> whole(pixels, pixels + kW * kH);
+    std::copy(start.begin(), start.end(), pixels);
+    std::vector<int32_t> cuts = {-3, kH + 3};
+    for (int k = 0; k < 3; ++k) cuts.push_back(static_cast<int32_t>(random_() % uint32_t(kH + 5)) - 2);
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t k = cuts.size() - 1; k > 0; --k) {
+      fillTriangleRows(v[0], v[1], v[2], v[3], v[4], v[5], colour, alpha, cuts[k - 1], cuts[k]);
+    }
+    ASSERT_TRUE(std::equal(whole.begin(), whole.end(), pixels)) << "round " << round;
+  }
+  EXPECT_TRUE(frame_.guardsIntact());
+}
+
 TEST_P(PlainComparison, DrawLineAA) {
   for (int round = 0; round < 1500; ++round) {
     const bool far = round % 3 == 2;
