@@ -46,6 +46,11 @@ class PlainComparison : public ::testing::TestWithParam<ClipSize> {
     }
   }
 
+  // The corners of a random triangle, near the frame or far out.
+  void randomTriangle(bool far, int32_t v[6]) {
+    for (int k = 0; k < 6; ++k) v[k] = far ? extreme(k % 2 ? kH : kW) : nearFrame(k % 2 ? kH : kW);
+  }
+
   PlainTarget plain() { return {plain_.data(), kW, kH}; }
 
   // After a primitive: compares the frames when the plain form stayed in 32
@@ -73,7 +78,7 @@ TEST_P(PlainComparison, FillTriangle) {
   for (int round = 0; round < 600; ++round) {
     const bool far = round % 3 == 2;
     int32_t v[6];
-    for (int k = 0; k < 6; ++k) v[k] = far ? extreme(k % 2 ? kH : kW) : nearFrame(k % 2 ? kH : kW);
+    randomTriangle(far, v);
     const uint32_t colour = random_() & 0xFFFFFF;
     const uint32_t alpha = random_();
     fillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], colour, alpha);
@@ -93,7 +98,7 @@ TEST_P(PlainComparison, FillTriangleInRowPieces) {
   for (int round = 0; round < 300; ++round) {
     const bool far = round % 3 == 2;
     int32_t v[6];
-    for (int k = 0; k < 6; ++k) v[k] = far ? extreme(k % 2 ? kH : kW) : nearFrame(k % 2 ? kH : kW);
+    randomTriangle(far, v);
     const uint32_t colour = random_() & 0xFFFFFF;
     const uint32_t alpha = random_();
     uint32_t* pixels = frame_.pixels();
