@@ -106,6 +106,37 @@ inline uint32_t litTexelFogged(uint32_t texel, uint32_t light, uint32_t highligh
   return color(addSatLanes(mulLanes(channels(fogColor), channels(fog)),
                            mulLanes(lit, channels(0xffffffu - fog))));
 }
+
+// litTexel and litTexelFogged of fog, light and highlight in the low three
+// 32-bit lanes of one register, the order the sampler's records keep them
+// in; the top lane and every top byte are ignored.
+namespace pixel_color_detail {
+// Fog in the low four 16-bit lanes, light in the high four.
+inline __m128i fogAndLight(__m128i row) {
+  return _mm_unpacklo_epi8(_mm_and_si128(row, _mm_set1_epi32(0xffffff)), _mm_setzero_si128());
+}
+inline __m128i litLanesOfRow(uint32_t texel, __m128i row, __m128i fogLight) {
+  const __m128i highlight = _mm_unpackhi_epi8(
+      _mm_and_si128(row, _mm_set_epi32(0, 0xffffff, 0, 0)), _mm_setzero_si128());
+  return addSatLanes(mulLanes(channels(texel), _mm_unpackhi_epi64(fogLight, fogLight)),
+                     highlight);
+}
+}  // namespace pixel_color_detail
+
+[[gnu::always_inline]] inline uint32_t litTexelRow(uint32_t texel, __m128i fogLightHighlight) {
+  using namespace pixel_color_detail;
+  return color(litLanesOfRow(texel, fogLightHighlight, fogAndLight(fogLightHighlight)));
+}
+
+[[gnu::always_inline]] inline uint32_t litTexelFoggedRow(uint32_t texel, __m128i fogLightHighlight,
+                                                         uint32_t fogColor) {
+  using namespace pixel_color_detail;
+  const __m128i fogLight = fogAndLight(fogLightHighlight);
+  const __m128i lit = litLanesOfRow(texel, fogLightHighlight, fogLight);
+  // Only the low four lanes reach the colour: fog's complement per channel there.
+  const __m128i unfogged = _mm_sub_epi16(channels(0xffffffu), fogLight);
+  return color(addSatLanes(mulLanes(channels(fogColor), fogLight), mulLanes(lit, unfogged)));
+}
 #else
 inline uint32_t litTexel(uint32_t texel, uint32_t light, uint32_t highlight) {
   return colorAddSat(colorMul(texel, light), highlight);

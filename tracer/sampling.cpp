@@ -30,6 +30,35 @@ TexCoord meanCoord(TexCoord p, TexCoord q, TexCoord r, TexCoord t) {
 
 }  // namespace
 
+// What the cells of one level read of the tracer, fixed while they run.
+struct Tracer::CellLevel {
+  int w, s, h;
+  // What a later stage reads of the new samples: the next level all of
+  // their records, the 2*2 fill only what was hit and that they were
+  // sampled. The samples of the last level before no fill are never read,
+  // and most pixels of a frame are such samples.
+  bool nextLevel, marked;
+  bool drawMisses;
+  uint32_t frame;
+  uint32_t colorThreshold, lightThreshold, highlightThreshold;
+  PixelRecord* records;
+};
+
+Tracer::CellLevel Tracer::cellLevel(int s) const {
+  const bool nextLevel = s / 2 > lastLevel();
+  return {.w = width,
+          .s = s,
+          .h = s / 2,
+          .nextLevel = nextLevel,
+          .marked = nextLevel || render2x2,
+          .drawMisses = drawMisses,
+          .frame = frameStamp_,
+          .colorThreshold = colorThreshold,
+          .lightThreshold = lightThreshold,
+          .highlightThreshold = highlightThreshold,
+          .records = pixelRecords};
+}
+
 bool colorsPassThreshold(uint32_t p, uint32_t q, uint32_t threshold) {
   uint32_t dg = channelDistance((p >> 8) & 0xff, (q >> 8) & 0xff);
   uint32_t db = channelDistance(p & 0xff, q & 0xff);
@@ -394,13 +423,14 @@ bool Tracer::cornersKnown(int x, int y, int s) const {
 }
 
 void Tracer::refineRow(uint32_t* out, int y, int s, RayTally& tally) {
+  const CellLevel level = cellLevel(s);
   const int last = area_.right - area_.step;
   int x = area_.left;
   // All but the last cell when the row's first is inner.
   if (cornersKnown(x, y, s)) {
-    for (; x <= last - s; x += s) refineCellOf<true>(out, x, y, s, tally);
+    for (; x <= last - s; x += s) refineCellOf<true>(out, level, x, y, tally);
   }
-  for (; x <= last; x += s) refineCell(out, x, y, s, cornersKnown(x, y, s), tally);
+  for (; x <= last; x += s) refineCell(out, level, x, y, cornersKnown(x, y, s), tally);
 }
 
 void Tracer::traceGrid(uint32_t* out) {
@@ -414,9 +444,10 @@ void Tracer::traceGrid(uint32_t* out) {
 // Cells of one level write only their own three new samples and read only
 // corners of earlier levels, so they share out freely.
 void Tracer::refine(uint32_t* out, int s) {
+  const CellLevel level = cellLevel(s);
   forEachCell(*workers_, area_.left, area_.right - area_.step, area_.top, area_.bottom, s,
               [&](int x, int y, int worker) {
-                refineCell(out, x, y, s, cornersKnown(x, y, s), tallies_[size_t(worker)]);
+                refineCell(out, level, x, y, cornersKnown(x, y, s), tallies_[size_t(worker)]);
               });
 }
 
@@ -517,13 +548,6 @@ __m128i colorRecords(const PixelRecord& p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.fog));
 }
 
-// The means and the frame number in one store.
-void storeColorRecords(PixelRecord& m, __m128i v, uint32_t frame) {
-  const __m128i means = _mm_and_si128(v, _mm_set_epi32(0, -1, -1, -1));
-  const __m128i row = _mm_or_si128(means, _mm_slli_si128(_mm_cvtsi32_si128(int(frame)), 12));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&m.fog), row);
-}
-
 // colorMean2 and colorMean4 of four colours side by side.
 __m128i colorMean2Lanes(__m128i p, __m128i q) {
   // floor((p + q) / 2) per byte: the common bits plus half the others.
@@ -543,82 +567,111 @@ __m128i colorMean4Lanes(__m128i p, __m128i q, __m128i r, __m128i t) {
   return _mm_and_si128(bytes, _mm_set1_epi32(0xffffff));
 }
 
-void blendColors(PixelRecord& m, uint32_t frame, const PixelRecord& p, const PixelRecord& q) {
-  storeColorRecords(m, colorMean2Lanes(colorRecords(p), colorRecords(q)), frame);
+// The records of an interpolated sample on a textured surface while its
+// cell is worked on, kept in registers: most are never stored, because no
+// later level reads them.
+struct SampleMeans {
+  TexCoord tex;
+  __m128i colors;  // fog, light, highlight, as the record's row holds them
+};
+
+SampleMeans recordsOf(const PixelRecord& p) { return {p.tex, colorRecords(p)}; }
+
+[[gnu::always_inline]] inline SampleMeans meansOf(const PixelRecord& p, const PixelRecord& q) {
+  return {meanCoord(p.tex, q.tex), colorMean2Lanes(colorRecords(p), colorRecords(q))};
 }
 
-void blendColors(PixelRecord& m, uint32_t frame, const PixelRecord& a, const PixelRecord& b,
-                 const PixelRecord& c, const PixelRecord& d) {
-  storeColorRecords(
-      m, colorMean4Lanes(colorRecords(a), colorRecords(b), colorRecords(c), colorRecords(d)),
-      frame);
+[[gnu::always_inline]] inline SampleMeans meansOf(const PixelRecord& a, const PixelRecord& b,
+                                                  const PixelRecord& c, const PixelRecord& d) {
+  return {meanCoord(a.tex, b.tex, c.tex, d.tex),
+          colorMean4Lanes(colorRecords(a), colorRecords(b), colorRecords(c), colorRecords(d))};
+}
+
+// The means and the frame number in one store.
+void storeMeans(PixelRecord& m, const SampleMeans& v, uint32_t frame) {
+  m.tex = v.tex;
+  const __m128i means = _mm_and_si128(v.colors, _mm_set_epi32(0, -1, -1, -1));
+  const __m128i row = _mm_or_si128(means, _mm_slli_si128(_mm_cvtsi32_si128(int(frame)), 12));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&m.fog), row);
+}
+
+uint32_t litMeans(uint32_t texel, const SampleMeans& v) { return litTexelRow(texel, v.colors); }
+
+uint32_t litMeansFogged(uint32_t texel, const SampleMeans& v, uint32_t fogColor) {
+  return litTexelFoggedRow(texel, v.colors, fogColor);
 }
 #else
-void blendColors(PixelRecord& m, uint32_t frame, const PixelRecord& p, const PixelRecord& q) {
-  m.fog = colorMean2(p.fog, q.fog);
-  m.light = colorMean2(p.light, q.light);
-  m.highlight = colorMean2(p.highlight, q.highlight);
+struct SampleMeans {
+  TexCoord tex;
+  uint32_t fog, light, highlight;
+};
+
+SampleMeans recordsOf(const PixelRecord& p) { return {p.tex, p.fog, p.light, p.highlight}; }
+
+SampleMeans meansOf(const PixelRecord& p, const PixelRecord& q) {
+  return {meanCoord(p.tex, q.tex), colorMean2(p.fog, q.fog), colorMean2(p.light, q.light),
+          colorMean2(p.highlight, q.highlight)};
+}
+
+SampleMeans meansOf(const PixelRecord& a, const PixelRecord& b, const PixelRecord& c,
+                    const PixelRecord& d) {
+  return {meanCoord(a.tex, b.tex, c.tex, d.tex), colorMean4(a.fog, b.fog, c.fog, d.fog),
+          colorMean4(a.light, b.light, c.light, d.light),
+          colorMean4(a.highlight, b.highlight, c.highlight, d.highlight)};
+}
+
+void storeMeans(PixelRecord& m, const SampleMeans& v, uint32_t frame) {
+  m.tex = v.tex;
+  m.fog = v.fog;
+  m.light = v.light;
+  m.highlight = v.highlight;
   m.sampleFrame = frame;
 }
 
-void blendColors(PixelRecord& m, uint32_t frame, const PixelRecord& a, const PixelRecord& b,
-                 const PixelRecord& c, const PixelRecord& d) {
-  m.fog = colorMean4(a.fog, b.fog, c.fog, d.fog);
-  m.light = colorMean4(a.light, b.light, c.light, d.light);
-  m.highlight = colorMean4(a.highlight, b.highlight, c.highlight, d.highlight);
-  m.sampleFrame = frame;
+uint32_t litMeans(uint32_t texel, const SampleMeans& v) {
+  return litTexel(texel, v.light, v.highlight);
+}
+
+uint32_t litMeansFogged(uint32_t texel, const SampleMeans& v, uint32_t fogColor) {
+  return litTexelFogged(texel, v.light, v.highlight, fogColor, v.fog);
 }
 #endif
 
-// The records of an interpolated sample on a textured surface: the means of
-// two or four corners, and the frame that sampled it.
-void blend(PixelRecord& m, uint32_t frame, const PixelRecord& p, const PixelRecord& q) {
-  m.tex = meanCoord(p.tex, q.tex);
-  blendColors(m, frame, p, q);
-}
-
-void blend(PixelRecord& m, uint32_t frame, const PixelRecord& a, const PixelRecord& b,
-           const PixelRecord& c, const PixelRecord& d) {
-  m.tex = meanCoord(a.tex, b.tex, c.tex, d.tex);
-  blendColors(m, frame, a, b, c, d);
+// The colours of n interpolated samples on one textured surface: every
+// texel looked up first, so that the loads overlap, then lit.
+[[gnu::always_inline]] inline void relight(const Tracer& tracer, const Shape* primitive,
+                                           const SampleMeans* p, int n, uint32_t* colors) {
+  const uint32_t* texture = primitive->texture;
+  uint32_t texel[3];
+  if (tracer.bilinearTexels) {
+    for (int k = 0; k < n; ++k) texel[k] = bilinearTexel(texture, p[k].tex.u, p[k].tex.v);
+  } else {
+    for (int k = 0; k < n; ++k) texel[k] = texture[texelIndex(p[k].tex.u, p[k].tex.v)];
+  }
+  if (tracer.fogEnabled) {
+    const uint32_t fogColor = tracer.backgroundColor;
+    for (int k = 0; k < n; ++k) colors[k] = litMeansFogged(texel[k], p[k], fogColor);
+  } else {
+    for (int k = 0; k < n; ++k) colors[k] = litMeans(texel[k], p[k]);
+  }
 }
 
 }  // namespace
 
-// The colours of n interpolated samples on one textured surface: every
-// texel looked up first, so that the loads overlap, then lit.
-[[gnu::always_inline]] inline void Tracer::relight(const Shape* primitive,
-                                                   const PixelRecord* const* p, int n,
-                                                   uint32_t* colors) const {
-  const uint32_t* texture = primitive->texture;
-  uint32_t texel[3];
-  if (bilinearTexels) {
-    for (int k = 0; k < n; ++k) texel[k] = bilinearTexel(texture, p[k]->tex.u, p[k]->tex.v);
-  } else {
-    for (int k = 0; k < n; ++k) texel[k] = texture[texelIndex(p[k]->tex.u, p[k]->tex.v)];
-  }
-  if (fogEnabled) {
-    for (int k = 0; k < n; ++k) {
-      const PixelRecord& q = *p[k];
-      colors[k] = litTexelFogged(texel[k], q.light, q.highlight, backgroundColor, q.fog);
-    }
-  } else {
-    for (int k = 0; k < n; ++k) colors[k] = litTexel(texel[k], p[k]->light, p[k]->highlight);
-  }
-}
-
-void Tracer::refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally) {
+void Tracer::refineCell(uint32_t* out, const CellLevel& level, int x, int y, bool inner,
+                        RayTally& tally) {
   if (inner) {
-    refineCellOf<true>(out, x, y, s, tally);
+    refineCellOf<true>(out, level, x, y, tally);
   } else {
-    refineCellOf<false>(out, x, y, s, tally);
+    refineCellOf<false>(out, level, x, y, tally);
   }
 }
 
 template <bool kInner>
-void Tracer::refineCellOf(uint32_t* out, int x, int y, int s, RayTally& tally) {
-  const int w = width;
-  const int h = s / 2;
+void Tracer::refineCellOf(uint32_t* out, const CellLevel& level, int x, int y, RayTally& tally) {
+  const int w = level.w;
+  const int s = level.s;
+  const int h = level.h;
   const int a = y * w + x;
   const int b = a + s;
   const int c = a + s * w;
@@ -638,62 +691,55 @@ void Tracer::refineCellOf(uint32_t* out, int x, int y, int s, RayTally& tally) {
     traceNew(nullptr, true);
     return;
   }
-  PixelRecord* r = pixelRecords;
+  PixelRecord* r = level.records;
   const Shape* t = r[a].hit;
   if (r[b].hit != t || r[c].hit != t || r[d].hit != t) {
     traceNew(nullptr, true);
     return;
   }
 
-  // What a later stage reads of the new samples: the next level all of
-  // their records, the 2*2 fill only what was hit and that they were
-  // sampled. The samples of the last level before no fill are never read,
-  // and most pixels of a frame are such samples.
-  const bool nextLevel = h > lastLevel();
-  const bool marked = nextLevel || render2x2;
   auto mark = [&](int k) {
     r[m[k]].hit = t;
-    markSampled(m[k]);
+    r[m[k]].sampleFrame = level.frame;
   };
 
-  if (!t && !drawMisses) {
+  if (!t && !level.drawMisses) {
     // Nothing here but what the buffer already shows: the new samples are
     // misses too, and the output stays untouched.
-    if (marked) {
+    if (level.marked) {
       for (int k = 0; k < count; ++k) mark(k);
     }
     return;
   }
 
   if (t && t->textured && t->texture) {
-    if (!lightingPasses(r[a], r[b], r[c], r[d], lightThreshold, highlightThreshold)) {
+    if (!lightingPasses(r[a], r[b], r[c], r[d], level.lightThreshold,
+                        level.highlightThreshold)) {
       traceNew(nullptr, true);
       return;
     }
-    // The lighting is shared, the texture is looked up afresh.
-    // The means go straight into the records the next level reads, or
-    // aside when none does.
-    PixelRecord aside[3];
-    PixelRecord* blended[3] = {&aside[0], &aside[1], &aside[2]};
-    if (nextLevel) {
-      for (int k = 0; k < 3; ++k) blended[k] = &r[m[k]];
-    }
-    blend(*blended[0], frameStamp_, r[a], r[b]);
+    // The lighting is shared, the texture is looked up afresh. The means
+    // are stored only for the next level.
+    SampleMeans means[3];
+    means[0] = meansOf(r[a], r[b]);
     if (count == 3) {
-      blend(*blended[1], frameStamp_, r[a], r[b], r[c], r[d]);
-      blend(*blended[2], frameStamp_, r[a], r[c]);
+      means[1] = meansOf(r[a], r[b], r[c], r[d]);
+      means[2] = meansOf(r[a], r[c]);
+    }
+    if (level.nextLevel) {
+      for (int k = 0; k < count; ++k) storeMeans(r[m[k]], means[k], level.frame);
     }
     uint32_t colors[3];
-    relight(t, blended, count, colors);
+    relight(*this, t, means, count, colors);
     for (int k = 0; k < count; ++k) out[m[k]] = colors[k];
-    for (int k = 0; k < count && marked; ++k) {
+    for (int k = 0; k < count && level.marked; ++k) {
       r[m[k]].hit = t;
-      if (!nextLevel) markSampled(m[k]);
+      if (!level.nextLevel) r[m[k]].sampleFrame = level.frame;
     }
     return;
   }
 
-  if (!edgesPass(out[a], out[b], out[c], out[d], colorThreshold)) {
+  if (!edgesPass(out[a], out[b], out[c], out[d], level.colorThreshold)) {
     // An inside-out primitive alone answers with its near side, which is not
     // the wall of the cavity it carves: those cells see everything.
     const bool alone = t && !t->inverted;
@@ -704,15 +750,14 @@ void Tracer::refineCellOf(uint32_t* out, int x, int y, int s, RayTally& tally) {
                             colorMean2(out[a], out[c])};
   for (int k = 0; k < count; ++k) {
     out[m[k]] = mean[k];
-    if (marked) mark(k);
+    if (level.marked) mark(k);
   }
 }
 
-
 uint32_t Tracer::relightSample(const Shape* primitive, int pixel) const {
   uint32_t color;
-  const PixelRecord* p = &pixelRecords[pixel];
-  relight(primitive, &p, 1, &color);
+  const SampleMeans p = recordsOf(pixelRecords[pixel]);
+  relight(*this, primitive, &p, 1, &color);
   return color;
 }
 

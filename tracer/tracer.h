@@ -295,17 +295,22 @@ class Tracer {
   // Traces pixel i as an eye ray and stores its colour unless it is a miss
   // and misses are not drawn.
   void sampleEyeRay(uint32_t* out, int i, const Shape* onlyShape, bool testAll, RayTally& tally);
-  // The three new samples of the cell of size s at (x, y).
   // True when the cell of size s at (x, y) has all four corners sampled
   // by the levels before, without asking them.
   bool cornersKnown(int x, int y, int s) const;
-  // inner: the level knows all four corners are sampled.
-  void refineCell(uint32_t* out, int x, int y, int s, bool inner, RayTally& tally);
+  // What the cells of one refinement level read of the tracer, fixed while
+  // they run.
+  struct CellLevel;
+  CellLevel cellLevel(int s) const;
+  // The three new samples of the level's cell at (x, y); inner: the level
+  // knows all four corners are sampled.
+  void refineCell(uint32_t* out, const CellLevel& level, int x, int y, bool inner,
+                  RayTally& tally);
+  // Inlined into the loops over a row's cells, which hold the level's
+  // settings in registers.
   template <bool kInner>
-  void refineCellOf(uint32_t* out, int x, int y, int s, RayTally& tally);
-  // The colours of n interpolated samples on one textured surface.
-  void relight(const Shape* primitive, const PixelRecord* const* p, int n,
-               uint32_t* colors) const;
+  [[gnu::always_inline]] inline void refineCellOf(uint32_t* out, const CellLevel& level, int x,
+                                                  int y, RayTally& tally);
   // True when pixel (x, y) lies in the buffer and was sampled this frame.
   bool isSampled(int x, int y) const;
   void markSampled(int i) { pixelRecords[i].sampleFrame = frameStamp_; }

@@ -37,7 +37,8 @@ TEST(ColorOps, PerChannelProductsSumsAndMeans) {
 }
 
 // The fused relighting is the composition of the single operations, for
-// channels at 0, 255 and between, whatever the unused top byte holds.
+// channels at 0, 255 and between, whatever the unused top byte holds, also
+// with its records taken from one register.
 TEST(ColorOps, LitTexelEqualsMulAddSatAndFog) {
   uint32_t seed = 12345;
   auto next = [&] {
@@ -54,6 +55,16 @@ TEST(ColorOps, LitTexelEqualsMulAddSatAndFog) {
     ASSERT_EQ(litTexelFogged(texel, light, highlight, fogColor, fog),
               applyFog(fogColor, lit, fog))
         << std::hex << texel << " " << light << " " << fog;
+#if defined(__SSE2__)
+    // The same from a record's row, whose top bytes and fourth lane hold
+    // anything (the frame number).
+    const uint32_t junk = next();
+    const __m128i row = _mm_set_epi32(int(next()), int(highlight), int(light),
+                                      int(fog | (junk & 0xff000000u)));
+    ASSERT_EQ(litTexelRow(texel, row), lit) << std::hex << texel << " " << light;
+    ASSERT_EQ(litTexelFoggedRow(texel, row, fogColor), applyFog(fogColor, lit, fog))
+        << std::hex << texel << " " << light << " " << fog;
+#endif
   }
 }
 
