@@ -776,31 +776,77 @@ namespace {
 __m128i everyOther(const uint32_t* row) {
   return _mm_set_epi32(int(row[6]), int(row[4]), int(row[2]), int(row[0]));
 }
+
+// All ones in lane k where the sample at x + 2k of the records' row hit.
+__m128i hitsEveryOther(const PixelRecord* row) {
+  auto hit = [&](int k) { return row[k].hit ? -1 : 0; };
+  return _mm_set_epi32(hit(6), hit(4), hit(2), hit(0));
+}
+
+// Four blocks of the 2*2 fill at row: the means between the samples p, q
+// (the row's, at x and x + 2) and r, t (the row two below). With misses
+// left undrawn, a pixel between misses only keeps what the frame held
+// there; otherwise every pixel between is written.
+template <bool kDrawMisses>
+[[gnu::always_inline]] inline void fillFourBlocks(uint32_t* row, const PixelRecord* records,
+                                                  int w) {
+  const __m128i p = everyOther(row);
+  const __m128i q = everyOther(row + 2);
+  const __m128i r = everyOther(row + 2 * w);
+  const __m128i t = everyOther(row + 2 * w + 2);
+  const __m128i left = colorMean2Lanes(p, r);
+  const __m128i centre = colorMean4Lanes(p, q, r, t);
+  alignas(16) uint32_t top[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(top), colorMean2Lanes(p, q));
+  // The row between is this block's alone; on the samples' row only the
+  // pixels between them are, so those are stored one by one.
+  uint32_t* between = row + w;
+  int topDrawn = 0xf;
+  int leftDrawn = 0xf;
+  int centreDrawn = 0xf;
+  if (!kDrawMisses) {
+    const __m128i hp = hitsEveryOther(records);
+    const __m128i hq = hitsEveryOther(records + 2);
+    const __m128i hr = hitsEveryOther(records + 2 * w);
+    const __m128i ht = hitsEveryOther(records + 2 * w + 2);
+    auto bits = [](__m128i m) { return _mm_movemask_ps(_mm_castsi128_ps(m)); };
+    const __m128i topHits = _mm_or_si128(hp, hq);
+    topDrawn = bits(topHits);
+    leftDrawn = bits(_mm_or_si128(hp, hr));
+    centreDrawn = bits(_mm_or_si128(topHits, _mm_or_si128(hr, ht)));
+  }
+  if ((leftDrawn & centreDrawn) == 0xf) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(between), _mm_unpacklo_epi32(left, centre));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(between + 4), _mm_unpackhi_epi32(left, centre));
+  } else if (leftDrawn | centreDrawn) {
+    alignas(16) uint32_t l[4], c[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), left);
+    _mm_store_si128(reinterpret_cast<__m128i*>(c), centre);
+    for (int k = 0; k < 4; ++k) {
+      if (leftDrawn >> k & 1) between[2 * k] = l[k];
+      if (centreDrawn >> k & 1) between[2 * k + 1] = c[k];
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    if (kDrawMisses || (topDrawn >> k & 1)) row[2 * k + 1] = top[k];
+  }
+}
 #endif
 
 }  // namespace
 
 // Fills the blocks at x, x + 2, ... while four of them lie before end,
-// every one with its three neighbour samples known and drawn; the first x
-// not filled.
+// every one with its three neighbour samples known; the first x not filled.
 int Tracer::fillKnownBlocks(uint32_t* out, int y, int x, int end) const {
 #if defined(__SSE2__)
   const int w = width;
-  for (; x + 6 < end; x += 8) {
-    uint32_t* row = out + size_t(y) * size_t(w) + size_t(x);
-    const __m128i p = everyOther(row);
-    const __m128i q = everyOther(row + 2);
-    const __m128i r = everyOther(row + 2 * w);
-    const __m128i t = everyOther(row + 2 * w + 2);
-    // The row between is this block's alone; on the samples' row only the
-    // pixels between them are, so those are stored one by one.
-    const __m128i left = colorMean2Lanes(p, r);
-    const __m128i centre = colorMean4Lanes(p, q, r, t);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + w), _mm_unpacklo_epi32(left, centre));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + w + 4), _mm_unpackhi_epi32(left, centre));
-    alignas(16) uint32_t top[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(top), colorMean2Lanes(p, q));
-    for (int k = 0; k < 4; ++k) row[2 * k + 1] = top[k];
+  const size_t first = size_t(y) * size_t(w);
+  if (drawMisses) {
+    for (; x + 6 < end; x += 8) fillFourBlocks<true>(out + first + size_t(x), nullptr, w);
+  } else {
+    for (; x + 6 < end; x += 8) {
+      fillFourBlocks<false>(out + first + size_t(x), pixelRecords + first + size_t(x), w);
+    }
   }
 #else
   (void)out;
@@ -814,9 +860,8 @@ void Tracer::fill2x2Row(uint32_t* out, int y) {
   const int w = width;
   const bool rowBelow = y + 1 < area_.bottom;
   int x = area_.left;
-  // The blocks whose neighbours cornersKnown vouches for, where misses are
-  // drawn too, four at a time.
-  if (drawMisses && area_.halving && y < area_.bottom - 2) {
+  // The blocks whose neighbours cornersKnown vouches for, four at a time.
+  if (area_.halving && y < area_.bottom - 2) {
     x = fillKnownBlocks(out, y, x, area_.right - area_.step - 1);
   }
   for (; x < area_.right; x += 2) {
