@@ -71,11 +71,18 @@ void drawPictureTextCentred(const char* text, float y, float size, uint32_t colo
   drawTextCentred(text, px(y), px(size), colour, alpha, gFrameScale);
 }
 
+// Below this many pixels a pass costs less than handing it out.
+constexpr int64_t kPixelsWorthSharing = int64_t{1} << 18;
+
 // Each row alone, pieces of whole rows over the pool the frame was traced
 // on: at the larger frame scales one thread would take as long as a good
 // part of the traced frame for a pass over the picture.
 void forRowPieces(int32_t rows, void* context, RowPieceWork work) {
   if (rows <= 0) return;
+  if (int64_t{rows} * gFrameWidth < kPixelsWorthSharing) {
+    work(context, 0, rows);
+    return;
+  }
   WorkerPool& pool = gMainTracer && gMainTracer->pool ? *gMainTracer->pool : WorkerPool::shared();
   const int32_t piece = std::max(1, rows / (4 * pool.size()));
   pool.run((rows + piece - 1) / piece, [&](int k, int) {
