@@ -89,19 +89,22 @@ Vec3 AxisCylinder<Axis>::normalAt(Vec3 p) const {
   return inverted ? -n : n;
 }
 
+// The tangent around the axis only for a bumped surface, the one reader
+// of it (as for the spherical mapping): the sine and cosine are a good part
+// of a textured hit.
 template <int Axis>
 TextureCoords AxisCylinder<Axis>::mapTexture(Vec3 p) const {
   float theta;
-  Vec3 u;
+  Vec3 u = tangentU;
   if (Axis == 0) {
     theta = std::atan2(p.y - position.y, position.z - p.z) + direction.x;
-    u = {0.0f, -std::cos(theta), std::sin(theta)};
+    if (bumped) u = {0.0f, -std::cos(theta), std::sin(theta)};
   } else if (Axis == 1) {
     theta = std::atan2(p.x - position.x, position.z - p.z) + direction.y;
-    u = {-std::cos(theta), 0.0f, -std::sin(theta)};
+    if (bumped) u = {-std::cos(theta), 0.0f, -std::sin(theta)};
   } else {
     theta = std::atan2(p.y - position.y, p.x - position.x) + direction.z;
-    u = {-std::sin(theta), -std::cos(theta), 0.0f};
+    if (bumped) u = {-std::sin(theta), -std::cos(theta), 0.0f};
   }
   const float along = alongAxis<Axis>(p) - alongAxis<Axis>(position);
   return {truncToInt((theta / (2.0f * kPi) + kPi) * texScaleU * 65536.0f),

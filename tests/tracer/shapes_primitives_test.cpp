@@ -259,6 +259,11 @@ TEST(ShapesCylinder, TextureCoordinatesAndTangents) {
                    static_cast<Shape*>(&scaled)}) {
     s->direction = {0, 0, 0};
   }
+  // The tangent around the axis is worked out for bumped surfaces only.
+  for (Shape* s : {static_cast<Shape*>(&cx), static_cast<Shape*>(&cy), static_cast<Shape*>(&cz),
+                   static_cast<Shape*>(&turned), static_cast<Shape*>(&scaled)}) {
+    s->bumped = true;
+  }
   scaled.setTextureScale(1, 2);
   turned.direction = {0, 0.5f, 0};
   const CylinderMapCase cases[] = {
@@ -279,6 +284,15 @@ TEST(ShapesCylinder, TextureCoordinatesAndTangents) {
     expectVec(tc.tangentU, c.tangentU);
     expectVec(tc.tangentV, c.tangentV);
     expectVec(c.shape->tangentV, c.tangentV);
+    // Unbumped: the same coordinates, and the shape's own tangent around
+    // the axis, which nothing then reads.
+    c.shape->bumped = false;
+    const Vec3 own = c.shape->tangentU;
+    const TextureCoords plain = c.shape->mapTexture(c.point);
+    EXPECT_EQ(plain.u, tc.u);
+    EXPECT_EQ(plain.v, tc.v);
+    EXPECT_EQ(plain.tangentU, own);
+    c.shape->bumped = true;
   }
 }
 
