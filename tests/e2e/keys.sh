@@ -53,7 +53,7 @@ second_ms=$(paused_ms)
 
 # Right: the phrases scene at its first order, as a run from that order.
 key Right
-case $(title) in *"paused in phrases at order 6 row 0,"*) ;; *) fail "Right led to '$(title)'" ;; esac
+titled "*paused in phrases at order 6 row 0,*" || fail "Right led to '$(title)'"
 snap phrases
 "$lumvora" --capture "$work/from6" --from-order 6 --fps 1 >/dev/null 2>&1 ||
   fail "the capture from order 6 failed"
@@ -71,9 +71,9 @@ snap plain
 
 # On to the cube scene and back: the phrases scene starts again as it did.
 key Right
-case $(title) in *"paused in cube at order 10 row 0,"*) ;; *) fail "Right led to '$(title)'" ;; esac
+titled "*paused in cube at order 10 row 0,*" || fail "Right led to '$(title)'"
 key Left
-case $(title) in *"paused in phrases at order 6 row 0,"*) ;; *) fail "Left led to '$(title)'" ;; esac
+titled "*paused in phrases at order 6 row 0,*" || fail "Left led to '$(title)'"
 snap again
 "$check" "$work/again.xwd" 0 0 320 240 same "$match" || fail "the phrases scene came back otherwise"
 

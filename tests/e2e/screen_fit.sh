@@ -103,7 +103,7 @@ chose() {
 start --hd auto
 pause_in_title
 key Right
-case $(title) in *"paused in phrases at order 6 row 0,"*) ;; *) fail "Right led to '$(title)'" ;; esac
+titled "*paused in phrases at order 6 row 0,*" || fail "Right led to '$(title)'"
 # shellcheck disable=SC2046  # the rectangle is four arguments
 set -- $(rectangle integer)
 xwd -root -silent >"$work/hd.xwd" || fail "xwd failed"

@@ -61,6 +61,19 @@ shows() {
 title() { xdotool getwindowname "$wid"; }
 key() { xdotool key --window "$wid" "$@"; sleep 0.5; }
 
+# titled PATTERN: waits up to 10 s for the window name to match the glob
+# PATTERN (a key's effect shows once the program has drawn the next frame,
+# which a loaded machine may take a while to do); false if it never does.
+titled() {
+  local _
+  for _ in $(seq 100); do
+    # shellcheck disable=SC2053
+    [[ $(title) == $1 ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Pauses once the title scene plays (the loader comes first), or fails.
 pause_in_title() {
   for _ in $(seq 60); do
