@@ -1,7 +1,7 @@
 #include "gfx2d/pixel_ops.h"
 #include "gfx2d/raster_clip.h"
 
-#include <climits>
+#include <cstdint>
 #include <utility>
 
 namespace {

@@ -385,9 +385,9 @@ void Tracer::runBandStep(uint32_t* out, const BandLayout& bands, int step, RayTa
 // fewer band to wait for each.
 void Tracer::readyPiecesOver(const BandLayout& bands, int b) {
   if (pieces_.count == 0) return;
-  const int top = b == 0 ? 0 : bandTop(bands, b);
-  const int end = b == bands.count - 1 ? height : bandEnd(bands, b);
-  for (int p = top / pieces_.rows; p <= (end - 1) / pieces_.rows && p < pieces_.count; ++p) {
+  const RowRange rows = brightenedRows(bands, b);
+  for (int p = rows.top / pieces_.rows; p <= (rows.end - 1) / pieces_.rows && p < pieces_.count;
+       ++p) {
     if (endsLastWait(pieceWaits_[p])) markReady(kStepsPerBand * bands.count + p);
   }
 }
@@ -398,13 +398,14 @@ void Tracer::traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTal
   }
 }
 
-// The first and last bands also take the rows above and below the sampled
-// ones.
+Tracer::RowRange Tracer::brightenedRows(const BandLayout& bands, int b) const {
+  return {b == 0 ? 0 : bandTop(bands, b), b == bands.count - 1 ? height : bandEnd(bands, b)};
+}
+
 void Tracer::brightenBand(uint32_t* out, const BandLayout& bands, int b) {
   if (!brightenBands_) return;
-  const int top = b == 0 ? 0 : bandTop(bands, b);
-  const int end = b == bands.count - 1 ? height : bandEnd(bands, b);
-  brightenRows(out, top, end);
+  const RowRange rows = brightenedRows(bands, b);
+  brightenRows(out, rows.top, rows.end);
 }
 
 void Tracer::traceGridRow(uint32_t* out, int y, RayTally& tally) {

@@ -254,6 +254,12 @@ class Tracer {
   // is still on its way.
   int takeReadyStep();
   void traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
+  // The rows band b brightens: the first band also takes the rows above the
+  // sampled ones, the last those below.
+  struct RowRange {
+    int top, end;
+  };
+  RowRange brightenedRows(const BandLayout& bands, int b) const;
   void brightenBand(uint32_t* out, const BandLayout& bands, int b);
   // Pieces of rows for sprites and flares, numbered after the band steps.
   struct PieceLayout {
