@@ -43,15 +43,25 @@ void CsgNode::prepareLight(int lightIndex, Vec3 lightPosition) {
   if (hasBounds) prepareLightTerms(*this, lightIndex, lightPosition, boundsCentre);
 }
 
+namespace {
+
+// A leaf node without bounds answers its primitive's span, so the primitive
+// is asked directly: one call fewer per operand.
+const Shape* operandShape(const CsgNode* node) {
+  return node->isCombination || node->hasBounds ? node : node->leaf;
+}
+
+}  // namespace
+
 HitSpan CsgNode::intersect(Vec3 origin, Vec3 dir, RayKind kind) const {
   if (hasBounds) {
     const SphereTerms terms = sphereTerms(*this, origin, boundsCentre, kind);
     if (sphereMissed(terms, dot(terms.offset, dir), radiusSq)) return missSpan(this, inverted);
   }
   if (!isCombination) return leaf->intersect(origin, dir, kind);
-  const HitSpan a = left->intersect(origin, dir, kind);
+  const HitSpan a = operandShape(left)->intersect(origin, dir, kind);
   if (a.count == 0) return a;
-  return combine(a, right->intersect(origin, dir, kind));
+  return combine(a, operandShape(right)->intersect(origin, dir, kind));
 }
 
 namespace {

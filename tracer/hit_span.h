@@ -40,7 +40,15 @@ struct HitSpan {
   }
   // Nearest interval end strictly beyond kHitEpsilon and strictly nearer
   // than kSpanFar; the first of equal candidates wins.
-  SurfaceHit nearestHit() const;
+  SurfaceHit nearestHit() const {
+    SurfaceHit best{kSpanFar, nullptr};
+    for (int k = 0; k < count; ++k) {
+      const SpanInterval& iv = intervals[k];
+      if (iv.tIn > kHitEpsilon && iv.tIn < best.t) best = {iv.tIn, iv.inShape};
+      if (iv.tOut > kHitEpsilon && iv.tOut < best.t) best = {iv.tOut, iv.outShape};
+    }
+    return best;
+  }
 };
 
 // The ray's origin tells the shapes which cached terms they may use.
@@ -61,10 +69,26 @@ constexpr int lightIndexOf(RayKind kind) {
   return kind >= kLightRayFlag && kind < kLightRayFlag + kMaxLights ? kind - kLightRayFlag : -1;
 }
 
+// Inline, as is nearestHit: every shape answers through one of them per ray,
+// and inlined they write straight into the span the caller returns.
+
 // The answer of a solid the ray misses: (far, far), or (-far, far) for an
 // inside-out solid, which the ray never leaves.
-HitSpan missSpan(const Shape* shape, bool inverted);
+inline HitSpan missSpan(const Shape* shape, bool inverted) {
+  HitSpan span;
+  span.append({inverted ? -kSpanFar : kSpanFar, shape, kSpanFar, shape});
+  return span;
+}
 
 // A convex solid crossed from t1 to t2, or its complement (-far, t1) and
 // (t2, far) when inverted. Both ends are labelled with the shape.
-HitSpan solidSpan(float t1, float t2, const Shape* shape, bool inverted);
+inline HitSpan solidSpan(float t1, float t2, const Shape* shape, bool inverted) {
+  HitSpan span;
+  if (inverted) {
+    span.append({-kSpanFar, shape, t1, shape});
+    span.append({t2, shape, kSpanFar, shape});
+  } else {
+    span.append({t1, shape, t2, shape});
+  }
+  return span;
+}
