@@ -79,10 +79,34 @@ SpanEvent eventOf(const HitSpan& span, int e) {
   return (e % 2 == 0) ? SpanEvent{iv.tIn, iv.inShape} : SpanEvent{iv.tOut, iv.outShape};
 }
 
+// B is everywhere along the ray (the answer of a subtrahend the ray misses)
+// and every event of A lies in [-kSpanFar, kSpanFar): then B's entry comes
+// first (ties go to B), all of A's events follow in A's own order, and B's
+// exit last: the merge gives A's own intervals, less those closing at or
+// behind kHitEpsilon.
+bool passesThrough(const HitSpan& a, const HitSpan& b) {
+  if (b.count != 1 || b.intervals[0].tIn != -kSpanFar || b.intervals[0].tOut != kSpanFar) return false;
+  for (int k = 0; k < a.count; ++k) {
+    const SpanInterval& iv = a.intervals[k];
+    if (!(iv.tIn >= -kSpanFar && iv.tIn < kSpanFar && iv.tOut >= -kSpanFar && iv.tOut < kSpanFar)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 HitSpan CsgNode::combine(const HitSpan& a, const HitSpan& b) {
   HitSpan result;
+  if (passesThrough(a, b)) {
+    for (int k = 0; k < a.count; ++k) {
+      // Only what ends in front of the origin is kept.
+      if (a.intervals[k].tOut > kHitEpsilon) result.append(a.intervals[k]);
+    }
+    if (result.count == 0) result.append({kSpanFar, nullptr, kSpanFar, nullptr});
+    return result;
+  }
   int i = 0;
   int j = 0;
   bool insideA = false;

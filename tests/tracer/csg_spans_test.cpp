@@ -17,12 +17,6 @@ Shape gShapeA;
 Shape gShapeB;
 Shape gShapeC;
 
-HitSpan spanOf(std::initializer_list<SpanInterval> intervals) {
-  HitSpan s;
-  for (const SpanInterval& iv : intervals) s.append(iv);
-  return s;
-}
-
 // A shape answering a fixed span and counting how often it was asked.
 class FixedSpanShape : public Shape {
  public:

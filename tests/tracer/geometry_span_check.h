@@ -8,6 +8,13 @@
 
 #include "tracer/hit_span.h"
 
+// A span of the given intervals, appended in order.
+inline HitSpan spanOf(std::initializer_list<SpanInterval> intervals) {
+  HitSpan s;
+  for (const SpanInterval& iv : intervals) s.append(iv);
+  return s;
+}
+
 // Expected interval of a span (times only; labels are checked separately).
 struct ExpectedInterval {
   float tIn;
