@@ -79,34 +79,70 @@ SpanEvent eventOf(const HitSpan& span, int e) {
   return (e % 2 == 0) ? SpanEvent{iv.tIn, iv.inShape} : SpanEvent{iv.tOut, iv.outShape};
 }
 
-// B is everywhere along the ray (the answer of a subtrahend the ray misses)
-// and every event of A lies in [-kSpanFar, kSpanFar): then B's entry comes
-// first (ties go to B), all of A's events follow in A's own order, and B's
-// exit last: the merge gives A's own intervals, less those closing at or
-// behind kHitEpsilon.
-bool passesThrough(const HitSpan& a, const HitSpan& b) {
-  if (b.count != 1 || b.intervals[0].tIn != -kSpanFar || b.intervals[0].tOut != kSpanFar) return false;
-  for (int k = 0; k < a.count; ++k) {
-    const SpanInterval& iv = a.intervals[k];
-    if (!(iv.tIn >= -kSpanFar && iv.tIn < kSpanFar && iv.tOut >= -kSpanFar && iv.tOut < kSpanFar)) {
-      return false;
-    }
+// A whose first event (kSpanFar when it has none) is not before kSpanFar
+// nor before any event of B: no round ever takes it, so nothing is inside
+// both. A missed operand and an empty result are such an A.
+bool neverEntered(const HitSpan& a, const HitSpan& b) {
+  const float first = a.count > 0 ? a.intervals[0].tIn : kSpanFar;
+  if (first < kSpanFar) return false;
+  for (int k = 0; k < b.count; ++k) {
+    if (first < b.intervals[k].tIn || first < b.intervals[k].tOut) return false;
   }
   return true;
 }
 
-}  // namespace
-
-HitSpan CsgNode::combine(const HitSpan& a, const HitSpan& b) {
-  HitSpan result;
-  if (passesThrough(a, b)) {
-    for (int k = 0; k < a.count; ++k) {
-      // Only what ends in front of the origin is kept.
-      if (a.intervals[k].tOut > kHitEpsilon) result.append(a.intervals[k]);
-    }
-    if (result.count == 0) result.append({kSpanFar, nullptr, kSpanFar, nullptr});
-    return result;
+// A's events in ray order from -kSpanFar on and all before kSpanFar.
+bool inOrderWithinFar(const HitSpan& a) {
+  float last = -kSpanFar;
+  for (int k = 0; k < a.count; ++k) {
+    const SpanInterval& iv = a.intervals[k];
+    if (!(iv.tIn >= last && iv.tOut >= iv.tIn)) return false;
+    last = iv.tOut;
   }
+  return last < kSpanFar;
+}
+
+// B covering all of the ray but at most one hole, in order: the answer of
+// a subtrahend the ray misses, (-far, far), or crosses, (-far, t1) (t2, far).
+// A missed subtrahend has its hole at -far, in front of everything.
+bool holeOf(const HitSpan& b, SpanEvent& holeIn, SpanEvent& holeOut) {
+  if (b.count == 1 && b.intervals[0].tIn == -kSpanFar && b.intervals[0].tOut == kSpanFar) {
+    holeIn = {-kSpanFar, nullptr};
+    holeOut = {-kSpanFar, nullptr};
+    return true;
+  }
+  if (b.count != 2 || b.intervals[0].tIn != -kSpanFar || b.intervals[1].tOut != kSpanFar) return false;
+  holeIn = {b.intervals[0].tOut, b.intervals[0].outShape};
+  holeOut = {b.intervals[1].tIn, b.intervals[1].inShape};
+  return holeIn.t >= -kSpanFar && holeOut.t >= holeIn.t && holeOut.t <= kSpanFar;
+}
+
+// The merge of such a B with an A in order, worked out per interval of A:
+// both sides in order, the rounds take their events in time order (ties to
+// B) with no side ever used up early, so B is outside exactly between
+// taking the hole's entry and its exit. An event of B at an interval's entry
+// comes before it, one at its exit before the exit.
+void cutByHole(const HitSpan& a, SpanEvent holeIn, SpanEvent holeOut, HitSpan& result) {
+  for (int k = 0; k < a.count; ++k) {
+    const SpanInterval& iv = a.intervals[k];
+    bool open = !(holeIn.t <= iv.tIn && iv.tIn < holeOut.t);
+    SpanEvent start{iv.tIn, iv.inShape};
+    if (iv.tIn < holeIn.t && holeIn.t <= iv.tOut) {
+      // Only what ends in front of the origin is kept.
+      if (holeIn.t > kHitEpsilon) result.append({start.t, start.shape, holeIn.t, holeIn.shape});
+      open = false;
+    }
+    if (iv.tIn < holeOut.t && holeOut.t <= iv.tOut) {
+      open = true;
+      start = holeOut;
+    }
+    if (open && iv.tOut > kHitEpsilon) result.append({start.t, start.shape, iv.tOut, iv.outShape});
+  }
+}
+
+// Any two spans: every round takes one event, a used-up side answering
+// (kSpanFar, nullptr) like any other.
+void mergeEvents(const HitSpan& a, const HitSpan& b, HitSpan& result) {
   int i = 0;
   int j = 0;
   bool insideA = false;
@@ -135,6 +171,22 @@ HitSpan CsgNode::combine(const HitSpan& a, const HitSpan& b) {
       open = false;
       // Only what ends in front of the origin is kept.
       if (taken.t > kHitEpsilon) result.append({start.t, start.shape, taken.t, taken.shape});
+    }
+  }
+}
+
+}  // namespace
+
+// One span written in place on every path: the caller's.
+HitSpan CsgNode::combine(const HitSpan& a, const HitSpan& b) {
+  HitSpan result;
+  SpanEvent holeIn;
+  SpanEvent holeOut;
+  if (!neverEntered(a, b)) {
+    if (holeOf(b, holeIn, holeOut) && inOrderWithinFar(a)) {
+      cutByHole(a, holeIn, holeOut, result);
+    } else {
+      mergeEvents(a, b, result);
     }
   }
   if (result.count == 0) result.append({kSpanFar, nullptr, kSpanFar, nullptr});

@@ -126,6 +126,13 @@ TEST(CsgCombineModel, EdgePairsMatchTheModel) {
       {"everywhere with a NaN end", spanOf({{1, &gP, std::nanf(""), &gP}}), everywhere},
       {"everywhere with an end beyond far", spanOf({{1, &gP, 3e9f, &gP}}), everywhere},
       {"everywhere but beyond 3", spanOf({{1, &gP, 5, &gP}}), spanOf({{-kF, &gQ, 3, &gQ}})},
+      {"a miss with b beyond far", spanOf({{kF, &gP, kF, &gP}}), spanOf({{1, &gQ, 2e9f, &gQ}})},
+      {"a NaN entry", spanOf({{std::nanf(""), &gP, 2, &gP}, {3, &gP, 4, &gP}}), spanOf({{1, &gQ, 5, &gQ}})},
+      {"intervals on both sides of a hole", spanOf({{-1, &gP, 2, &gP}, {6, &gR, 8, &gP}}),
+       spanOf({{-kF, &gQ, 3, &gQ}, {5, &gQ, kF, &gQ}})},
+      {"an interval across a hole", spanOf({{1, &gP, 8, &gP}}), spanOf({{-kF, &gQ, 3, &gQ}, {5, &gQ, kF, &gQ}})},
+      {"an interval to a hole's start", spanOf({{1, &gP, 3, &gP}}), spanOf({{-kF, &gQ, 3, &gQ}, {5, &gQ, kF, &gQ}})},
+      {"a hole past far", spanOf({{1, &gP, 3, &gP}}), spanOf({{-kF, &gQ, 2e9f, &gQ}, {3e9f, &gQ, kF, &gQ}})},
   };
   for (const PairCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,9 +167,14 @@ TEST(CsgCombineModel, RandomPairsMatchTheModel) {
   for (int n = 0; n < 200000; ++n) {
     const bool sorted = n % 2 == 0;
     const HitSpan a = randomSpan(sorted);
-    // Every third B is everywhere along the ray, as a missed subtrahend is.
-    const HitSpan b = n % 3 == 0 ? spanOf({{-kSpanFar, labels[rng() % 4], kSpanFar, labels[rng() % 4]}})
-                                 : randomSpan(sorted);
+    // B is often everywhere along the ray, or all of it but a hole, as the
+    // subtrahends are.
+    HitSpan b = randomSpan(sorted);
+    if (n % 3 == 0) b = spanOf({{-kSpanFar, labels[rng() % 4], kSpanFar, labels[rng() % 4]}});
+    if (n % 3 == 1) {
+      b = spanOf({{-kSpanFar, labels[rng() % 4], times[rng() % times.size()], labels[rng() % 4]},
+                  {times[rng() % times.size()], labels[rng() % 4], kSpanFar, labels[rng() % 4]}});
+    }
     const HitSpan want = modelCombine(a, b);
     fullResults += want.count == kMaxSpanIntervals;
     const HitSpan got = CsgNode::combine(a, b);
