@@ -180,6 +180,10 @@ void Tracer::reserveFor(const WorkerPool& workers) {
   if (tallies_.size() < size_t(workers.size())) tallies_.resize(size_t(workers.size()));
   const int bands = kBandsPerThread * workers.size();
   const int pieces = decorationPieces(workers.size()).count;
+  if (queueCapacity_ < workers.size()) {
+    queueCapacity_ = workers.size();
+    queues_ = std::make_unique<StepQueue[]>(size_t(queueCapacity_));
+  }
   if (bandCapacity_ < bands || pieceCapacity_ < pieces) {
     bandCapacity_ = std::max(bandCapacity_, bands);
     pieceCapacity_ = std::max(pieceCapacity_, pieces);
@@ -247,9 +251,13 @@ void Tracer::advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, R
 // its first row either. Nothing else of another band is read, and with a
 // step that halves evenly, what a band below writes in the row shared with a
 // band above (the later stages' samples) lies where no stage of the band
-// above reads. A step is ready once the last step it waits for has ended,
-// and any thread takes it: the frame's last steps go to every thread, not
-// to the one that happened to end the step before.
+// above reads. A step is ready once the last step it waits for has ended.
+// Each thread owns a run of neighbouring bands, the same every frame, and
+// takes their ready steps first, so that a band's rows pass from step to
+// step within one core's caches rather than from core to core (which, on a
+// machine whose cores sit on several dies, cost a good part of every
+// step); a thread with none of its own ready takes another's, so the
+// frame's last steps still go to every thread.
 //
 // Sprites and flares follow in pieces of a few rows, each ready once the
 // bands under its rows are brightened: a fountain's sprites crowd into a
@@ -270,6 +278,7 @@ void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
     pieceWaits_[p].store(brightenedBandOf(bands, end - 1) - brightenedBandOf(bands, top) + 1,
                          std::memory_order_relaxed);
   }
+  layOutQueues(bands);
   for (int b = 0; b < bands.count; ++b) {
     const bool first = b == 0;
     const bool last = b == bands.count - 1;
@@ -277,14 +286,44 @@ void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
     bands_[b].waitsOfSecondPhase.store(last ? 1 : 2, std::memory_order_relaxed);
     bands_[b].waitsOfBrightening.store(first ? 1 : 2, std::memory_order_relaxed);
     // The grid rows wait for nothing: ready from the start, top to bottom.
-    readySteps_[b].store(kStepsPerBand * b + kGridStep, std::memory_order_relaxed);
+    StepQueue& q = queues_[ownerOfBand(b)];
+    const int slot = q.pushed.load(std::memory_order_relaxed);
+    readySteps_[q.first + slot].store(kStepsPerBand * b + kGridStep, std::memory_order_relaxed);
+    q.pushed.store(slot + 1, std::memory_order_relaxed);
   }
-  readyCount_.store(bands.count, std::memory_order_relaxed);
-  takenCount_.store(0, std::memory_order_relaxed);
-  // Each task takes the next step in the order they became ready.
-  workers_->run(steps, [&](int, int worker) {
-    runBandStep(out, bands, takeReadyStep(), tallies_[size_t(worker)]);
+  readyTotal_.steps.store(bands.count, std::memory_order_relaxed);
+  stepCount_ = steps;
+  // One task per worker, each taking steps until none is left; a worker
+  // that comes late finds its queue emptied by the others.
+  workers_->run(workers_->size(), [&](int, int worker) {
+    for (int step; (step = takeReadyStep(worker)) >= 0;) {
+      runBandStep(out, bands, step, tallies_[size_t(worker)]);
+    }
   });
+}
+
+int Tracer::ownerOfPiece(int p) const {
+  return ownerOfBand(brightenedBandOf(frameBands_, p * pieces_.rows));
+}
+
+void Tracer::layOutQueues(const BandLayout& bands) {
+  frameBands_ = bands;
+  owners_ = workers_->size();
+  for (int w = 0; w < owners_; ++w) {
+    queues_[w].pushed.store(0, std::memory_order_relaxed);
+    queues_[w].taken.store(0, std::memory_order_relaxed);
+    queues_[w].first = 0;
+  }
+  // Each queue's slots follow those of the queues before it.
+  for (int b = 0; b < bands.count; ++b) {
+    const int w = ownerOfBand(b);
+    if (w + 1 < owners_) queues_[w + 1].first += kStepsPerBand;
+  }
+  for (int p = 0; p < pieces_.count; ++p) {
+    const int w = ownerOfPiece(p);
+    if (w + 1 < owners_) queues_[w + 1].first += 1;
+  }
+  for (int w = 1; w < owners_; ++w) queues_[w].first += queues_[w - 1].first;
 }
 
 // The band whose brightening takes row y: the first band also takes the
@@ -310,6 +349,12 @@ namespace {
 // Rounds of polling for a step that is not ready yet before sleeping.
 constexpr int kReadySpins = 4000;
 
+void pauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // Counts one of the steps that step waits for as ended; true for the last.
 bool endsLastWait(std::atomic<int>& waits) {
   return waits.fetch_sub(1, std::memory_order_acq_rel) == 1;
@@ -318,26 +363,46 @@ bool endsLastWait(std::atomic<int>& waits) {
 }  // namespace
 
 void Tracer::markReady(int step) {
-  const int slot = readyCount_.fetch_add(1, std::memory_order_relaxed);
-  readySteps_[slot].store(step, std::memory_order_release);
-  readySteps_[slot].notify_one();
+  const int bandSteps = kStepsPerBand * frameBands_.count;
+  StepQueue& q = queues_[step < bandSteps ? ownerOfBand(step / kStepsPerBand)
+                                          : ownerOfPiece(step - bandSteps)];
+  const int slot = q.pushed.fetch_add(1, std::memory_order_relaxed);
+  readySteps_[q.first + slot].store(step, std::memory_order_release);
+  readyTotal_.steps.fetch_add(1, std::memory_order_release);
+  readyTotal_.steps.notify_all();
 }
 
-// Every task takes one step, so a task never waits for a step that is not
-// on its way: while steps are left, one is running or ready.
-int Tracer::takeReadyStep() {
-  std::atomic<int>& slot = readySteps_[takenCount_.fetch_add(1, std::memory_order_relaxed)];
-  for (int i = 0; i < kReadySpins; ++i) {
-    const int step = slot.load(std::memory_order_acquire);
-    if (step >= 0) return step;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+int Tracer::takeFrom(StepQueue& q) {
+  int t = q.taken.load(std::memory_order_relaxed);
+  while (t < q.pushed.load(std::memory_order_acquire)) {
+    if (!q.taken.compare_exchange_weak(t, t + 1, std::memory_order_relaxed)) continue;
+    // Claimed; the step that made it ready stores it right after counting it.
+    std::atomic<int>& slot = readySteps_[q.first + t];
+    for (int step;; pauseBriefly()) {
+      if ((step = slot.load(std::memory_order_acquire)) >= 0) return step;
+    }
   }
-  for (;;) {
-    slot.wait(-1, std::memory_order_acquire);
-    const int step = slot.load(std::memory_order_acquire);
-    if (step >= 0) return step;
+  return -1;
+}
+
+// A task waits only while no step is ready: one is running then, and it
+// makes more ready or was the frame's last.
+int Tracer::takeReadyStep(int home) {
+  for (int spins = 0;;) {
+    const int ready = readyTotal_.steps.load(std::memory_order_acquire);
+    for (int k = 0; k < owners_; ++k) {
+      const int step = takeFrom(queues_[(home + k) % owners_]);
+      if (step >= 0) return step;
+    }
+    // Every step made ready and none left untaken: the frame is shared out.
+    if (ready == stepCount_) return -1;
+    while (readyTotal_.steps.load(std::memory_order_acquire) == ready) {
+      if (++spins > kReadySpins) {
+        readyTotal_.steps.wait(ready, std::memory_order_acquire);
+        break;
+      }
+      pauseBriefly();
+    }
   }
 }
 

@@ -224,6 +224,17 @@ class Tracer {
     std::atomic<int> waitsOfSecondPhase{0};
     std::atomic<int> waitsOfBrightening{0};
   };
+  // A worker's ready steps: those of a run of neighbouring bands, the same
+  // every frame, and of the pieces over their rows, so that the rows a band
+  // writes step after step stay with one core's caches; a worker whose
+  // queue is empty takes from the others'. Slots first .. first + pushed - 1
+  // of readySteps_ are claimed or filling, of which the first `taken` are
+  // taken.
+  struct alignas(64) StepQueue {
+    std::atomic<int> pushed{0};
+    std::atomic<int> taken{0};
+    int first = 0;
+  };
   // One frame's bands: rows of grid rows each, the last one possibly fewer.
   struct BandLayout {
     int count;
@@ -250,9 +261,18 @@ class Tracer {
   enum { kGridStep, kFirstPhaseStep, kSecondPhaseStep, kBrightenStep, kStepsPerBand };
   void runBandStep(uint32_t* out, const BandLayout& bands, int step, RayTally& tally);
   void markReady(int step);
-  // The next ready step, in the order they became ready; waits while it
-  // is still on its way.
-  int takeReadyStep();
+  // The next ready step for worker home: its own queue's oldest, else the
+  // oldest of the next queue that has one; waits while none is ready.
+  // -1 once every step of the frame has been taken.
+  int takeReadyStep(int home);
+  // A step of queue q if one is left there, else -1.
+  int takeFrom(StepQueue& q);
+  // The worker whose queue takes band b's steps, and piece p's: that of
+  // the band brightening its first row.
+  int ownerOfBand(int b) const { return int(int64_t(b) * owners_ / frameBands_.count); }
+  int ownerOfPiece(int p) const;
+  // This frame's bands, their owners, and where each queue's slots start.
+  void layOutQueues(const BandLayout& bands);
   void traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
   // The rows band b brightens: the first band also takes the rows above the
   // sampled ones, the last those below.
@@ -334,11 +354,18 @@ class Tracer {
   std::vector<RayTally> tallies_;  // one per worker of the pool
   std::unique_ptr<Band[]> bands_;  // grown, never shrunk, so frames allocate nothing
   int bandCapacity_ = 0;
-  // The steps of this frame's bands in the order they became ready (-1: a
-  // slot not filled yet), how many are, and how many the tasks took.
+  // The ready steps of this frame, queue after queue, each in the order
+  // they became ready (-1: a slot not filled yet).
   std::unique_ptr<std::atomic<int>[]> readySteps_;
-  alignas(64) std::atomic<int> readyCount_{0};
-  alignas(64) std::atomic<int> takenCount_{0};
+  std::unique_ptr<StepQueue[]> queues_;  // one per worker
+  int queueCapacity_ = 0;
+  int owners_ = 1;  // queues that own bands this frame
+  BandLayout frameBands_{1, 1};
+  int stepCount_ = 0;  // of this frame's bands and pieces
+  struct alignas(64) ReadyCount {
+    std::atomic<int> steps{0};  // made ready so far this frame
+  };
+  ReadyCount readyTotal_;
   bool brightenBands_ = false;  // this frame's, fixed before the bands start
   // This frame's pieces of sprites and flares and what they draw, fixed
   // before the bands start, and for each piece the bands it still waits

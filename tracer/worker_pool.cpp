@@ -54,7 +54,8 @@ int cpusAllowed() {
 #endif
 }
 
-WorkerPool::WorkerPool(int threads) : threads_(threads < 1 ? 1 : threads) {
+WorkerPool::WorkerPool(int threads)
+    : threads_(threads < 1 ? 1 : threads), shares_(std::make_unique<Share[]>(size_t(threads_))) {
   workers_.reserve(size_t(threads_ - 1));
   for (int w = 1; w < threads_; ++w) workers_.emplace_back([this, w] { workerLoop(w); });
 }
@@ -81,10 +82,45 @@ int WorkerPool::sharedThreads() {
   return n > 0 ? n : cpusAllowed();
 }
 
+namespace {
+
+uint64_t packRange(uint32_t front, uint32_t back) { return uint64_t(back) << 32 | front; }
+uint32_t frontOf(uint64_t range) { return uint32_t(range); }
+uint32_t backOf(uint64_t range) { return uint32_t(range >> 32); }
+
+}  // namespace
+
+int WorkerPool::takeOwn(int worker) {
+  std::atomic<uint64_t>& share = shares_[size_t(worker)].range;
+  uint64_t r = share.load(std::memory_order_relaxed);
+  while (frontOf(r) < backOf(r)) {
+    if (share.compare_exchange_weak(r, packRange(frontOf(r) + 1, backOf(r)),
+                                    std::memory_order_relaxed)) {
+      return int(frontOf(r));
+    }
+  }
+  return -1;
+}
+
+int WorkerPool::takeOthers(int worker) {
+  for (int k = 1; k < threads_; ++k) {
+    std::atomic<uint64_t>& share = shares_[size_t((worker + k) % threads_)].range;
+    uint64_t r = share.load(std::memory_order_relaxed);
+    while (frontOf(r) < backOf(r)) {
+      if (share.compare_exchange_weak(r, packRange(frontOf(r), backOf(r) - 1),
+                                      std::memory_order_relaxed)) {
+        return int(backOf(r) - 1);
+      }
+    }
+  }
+  return -1;
+}
+
 void WorkerPool::takeTasks(int worker) {
   for (;;) {
-    const int i = next_.fetch_add(1, std::memory_order_relaxed);
-    if (i >= count_) return;
+    int i = takeOwn(worker);
+    if (i < 0) i = takeOthers(worker);
+    if (i < 0) return;
     call_(context_, i, worker);
     // The one that finishes the last task wakes the caller.
     if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) done_.notify_one();
@@ -124,7 +160,11 @@ void WorkerPool::runErased(int count, void* context, Call call) {
   context_ = context;
   call_ = call;
   count_ = count;
-  next_.store(0, std::memory_order_relaxed);
+  for (int w = 0; w < threads_; ++w) {
+    const auto front = uint32_t(int64_t(count) * w / threads_);
+    const auto back = uint32_t(int64_t(count) * (w + 1) / threads_);
+    shares_[size_t(w)].range.store(packRange(front, back), std::memory_order_relaxed);
+  }
   done_.store(0, std::memory_order_relaxed);
   gate_.store(0, std::memory_order_release);  // open, nobody inside
   generation_.fetch_add(1, std::memory_order_release);

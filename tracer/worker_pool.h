@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +20,12 @@
 // late (on a busy machine, one whose core went to another process) finds
 // the run closed and leaves it to the threads that came, so a frame never
 // waits for a thread that took no task of it.
+//
+// Each thread first takes the indices of its own share, the same part of
+// [0, count) in every run, from its start; then, its share done, the last
+// ones left in the others'. Runs over a frame's rows so give each thread
+// the same rows pass after pass, which stay in its core's caches, instead
+// of rows another core wrote.
 class WorkerPool {
  public:
   // threads < 1 counts as 1; threads - 1 workers are started.
@@ -53,6 +60,17 @@ class WorkerPool {
   void runErased(int count, void* context, Call call);
   void workerLoop(int worker);
   void takeTasks(int worker);
+  // The next index of worker's own share, or the last one left of another
+  // share; -1 when none is left.
+  int takeOwn(int worker);
+  int takeOthers(int worker);
+
+  // A thread's share of the run's indices, front and back (one past the
+  // last) in one word so that the owner's take from the front and another
+  // thread's take from the back never hand out the same index.
+  struct alignas(64) Share {
+    std::atomic<uint64_t> range{0};
+  };
 
   int threads_;
   std::vector<std::thread> workers_;
@@ -61,7 +79,7 @@ class WorkerPool {
   void* context_ = nullptr;
   Call call_ = nullptr;
   int count_ = 0;
-  alignas(64) std::atomic<int> next_{0};
+  std::unique_ptr<Share[]> shares_;  // one per thread
   alignas(64) std::atomic<int> done_{0};  // tasks of this run finished
   alignas(64) std::atomic<uint32_t> generation_{0};
   // kClosed while no run takes workers; below it, the workers inside the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <thread>
 #include <vector>
@@ -29,6 +30,30 @@ TEST(WorkerPool, EveryIndexRunsOnceOnAWorkerOfThePool) {
       EXPECT_EQ(runs[size_t(count)].load(), 0);
       EXPECT_EQ(badWorker.load(), 0);
     }
+  }
+}
+
+// Index 0 opens the caller's share; while it is held up, the other threads
+// finish their shares and then take the rest of the caller's.
+TEST(WorkerPool, AThreadHeldUpLeavesTheRestOfItsShareToTheOthers) {
+  for (int threads : {2, 4}) {
+    WorkerPool pool(threads);
+    const int count = 40 * threads;
+    std::atomic<int> others{0};
+    bool allRanMeanwhile = false;
+    pool.run(count, [&](int i, int) {
+      if (i != 0) {
+        others.fetch_add(1);
+        return;
+      }
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (others.load() < count - 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      allRanMeanwhile = others.load() == count - 1;
+    });
+    EXPECT_TRUE(allRanMeanwhile) << threads << " threads";
+    EXPECT_EQ(others.load(), count - 1);
   }
 }
 
