@@ -275,7 +275,7 @@ void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
   for (int p = 0; p < pieces_.count; ++p) {
     const int top = p * pieces_.rows;
     const int end = std::min(height, top + pieces_.rows);
-    pieceWaits_[p].store(brightenedBandOf(bands, end - 1) - brightenedBandOf(bands, top) + 1,
+    pieceWaits_[p].store(brighteningOf(bands, end - 1) - brighteningOf(bands, top) + 1,
                          std::memory_order_relaxed);
   }
   layOutQueues(bands);
@@ -285,12 +285,20 @@ void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
     bands_[b].waitsOfFirstPhase.store(last ? 1 : 2, std::memory_order_relaxed);
     bands_[b].waitsOfSecondPhase.store(last ? 1 : 2, std::memory_order_relaxed);
     bands_[b].waitsOfBrightening.store(first ? 1 : 2, std::memory_order_relaxed);
-    // The grid rows wait for nothing: ready from the start, top to bottom.
+  }
+  // The grid rows wait for nothing: ready from the start, top to bottom,
+  // but for the last band's first. Its first phase also samples the rows
+  // along the window's lower edge, which find no samples below them and
+  // trace every pixel: it is a band's work many times over, and begun
+  // last it would be the frame's last.
+  auto pushGrid = [&](int b) {
     StepQueue& q = queues_[ownerOfBand(b)];
     const int slot = q.pushed.load(std::memory_order_relaxed);
     readySteps_[q.first + slot].store(kStepsPerBand * b + kGridStep, std::memory_order_relaxed);
     q.pushed.store(slot + 1, std::memory_order_relaxed);
-  }
+  };
+  pushGrid(bands.count - 1);
+  for (int b = 0; b < bands.count - 1; ++b) pushGrid(b);
   readyTotal_.steps.store(bands.count, std::memory_order_relaxed);
   stepCount_ = steps;
   // One task per worker, each taking steps until none is left; a worker
@@ -303,7 +311,7 @@ void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
 }
 
 int Tracer::ownerOfPiece(int p) const {
-  return ownerOfBand(brightenedBandOf(frameBands_, p * pieces_.rows));
+  return ownerOfBand(nearestBandOf(frameBands_, p * pieces_.rows));
 }
 
 void Tracer::layOutQueues(const BandLayout& bands) {
@@ -326,10 +334,22 @@ void Tracer::layOutQueues(const BandLayout& bands) {
   for (int w = 1; w < owners_; ++w) queues_[w].first += queues_[w - 1].first;
 }
 
-// The band whose brightening takes row y: the first band also takes the
-// rows above the sampled ones, the last those below.
-int Tracer::brightenedBandOf(const BandLayout& bands, int y) const {
+// The band whose rows hold row y, or the nearest one.
+int Tracer::nearestBandOf(const BandLayout& bands, int y) const {
   return std::clamp((y - area_.top) / bands.height, 0, bands.count - 1);
+}
+
+int Tracer::brighteningOf(const BandLayout& bands, int y) const {
+  if (y < area_.top) return 0;
+  if (y >= samplesEnd()) return bands.count + 1;
+  return 1 + nearestBandOf(bands, y);
+}
+
+// The cells of the last grid row reach a step down, past the window's
+// bottom when its rows are not a multiple of the step.
+int Tracer::samplesEnd() const {
+  return std::min(height,
+                  area_.top + countSteps(area_.top, area_.bottom, area_.step) * area_.step);
 }
 
 Tracer::BandLayout Tracer::bandLayout() const {
@@ -415,6 +435,8 @@ void Tracer::runBandStep(uint32_t* out, const BandLayout& bands, int step, RayTa
   const int b = step / kStepsPerBand;
   switch (step % kStepsPerBand) {
     case kGridStep:
+      if (b == 0) brightenMargin(out, bands, {0, area_.top});
+      if (b == bands.count - 1) brightenMargin(out, bands, {samplesEnd(), height});
       traceBandGrid(out, bands, b, tally);
       if (b > 0 && endsLastWait(bands_[b - 1].waitsOfFirstPhase)) {
         markReady(kStepsPerBand * (b - 1) + kFirstPhaseStep);
@@ -441,16 +463,15 @@ void Tracer::runBandStep(uint32_t* out, const BandLayout& bands, int step, RayTa
       break;
     case kBrightenStep:
       brightenBand(out, bands, b);
-      readyPiecesOver(bands, b);
+      readyPiecesOver(bands, brightenedRows(bands, b));
       break;
   }
 }
 
-// The pieces of sprites and flares over the rows band b brightens, one
-// fewer band to wait for each.
-void Tracer::readyPiecesOver(const BandLayout& bands, int b) {
-  if (pieces_.count == 0) return;
-  const RowRange rows = brightenedRows(bands, b);
+// The pieces of sprites and flares over rows just brightened, one fewer
+// brightening to wait for each.
+void Tracer::readyPiecesOver(const BandLayout& bands, RowRange rows) {
+  if (pieces_.count == 0 || rows.top >= rows.end) return;
   for (int p = rows.top / pieces_.rows; p <= (rows.end - 1) / pieces_.rows && p < pieces_.count;
        ++p) {
     if (endsLastWait(pieceWaits_[p])) markReady(kStepsPerBand * bands.count + p);
@@ -464,7 +485,12 @@ void Tracer::traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTal
 }
 
 Tracer::RowRange Tracer::brightenedRows(const BandLayout& bands, int b) const {
-  return {b == 0 ? 0 : bandTop(bands, b), b == bands.count - 1 ? height : bandEnd(bands, b)};
+  return {bandTop(bands, b), b == bands.count - 1 ? samplesEnd() : bandEnd(bands, b)};
+}
+
+void Tracer::brightenMargin(uint32_t* out, const BandLayout& bands, RowRange rows) {
+  if (brightenBands_) brightenRows(out, rows.top, rows.end);
+  readyPiecesOver(bands, rows);
 }
 
 void Tracer::brightenBand(uint32_t* out, const BandLayout& bands, int b) {

@@ -274,12 +274,16 @@ class Tracer {
   // This frame's bands, their owners, and where each queue's slots start.
   void layOutQueues(const BandLayout& bands);
   void traceBandGrid(uint32_t* out, const BandLayout& bands, int b, RayTally& tally);
-  // The rows band b brightens: the first band also takes the rows above the
-  // sampled ones, the last those below.
+  // The rows band b brightens: its own, for the last band down to the
+  // first row below every sample. Those above and below the sampled ones,
+  // which the sampling never writes, are brightened by the grid steps of
+  // the first and the last band, so that the pieces over them need not
+  // wait for the sampling.
   struct RowRange {
     int top, end;
   };
   RowRange brightenedRows(const BandLayout& bands, int b) const;
+  void brightenMargin(uint32_t* out, const BandLayout& bands, RowRange rows);
   void brightenBand(uint32_t* out, const BandLayout& bands, int b);
   // Pieces of rows for sprites and flares, numbered after the band steps.
   struct PieceLayout {
@@ -287,8 +291,12 @@ class Tracer {
     int rows;  // of every piece but the last
   };
   PieceLayout decorationPieces(int threads) const;
-  int brightenedBandOf(const BandLayout& bands, int y) const;
-  void readyPiecesOver(const BandLayout& bands, int b);
+  int nearestBandOf(const BandLayout& bands, int y) const;
+  // What brightens row y: 0 the first band's grid step, 1 + b band b's
+  // brightening, bands.count + 1 the last band's grid step.
+  int brighteningOf(const BandLayout& bands, int y) const;
+  int samplesEnd() const;
+  void readyPiecesOver(const BandLayout& bands, RowRange rows);
   // Bands per thread: enough for threads that finish early to take more,
   // few enough that most rows a level reads are its band's own.
   static constexpr int kBandsPerThread = 16;
