@@ -341,7 +341,9 @@ int Tracer::nearestBandOf(const BandLayout& bands, int y) const {
 
 int Tracer::brighteningOf(const BandLayout& bands, int y) const {
   if (y < area_.top) return 0;
-  if (y >= samplesEnd()) return bands.count + 1;
+  // With no row sampled, the one band brightens no rows: the margins are
+  // then all that brightens a piece across them.
+  if (y >= samplesEnd()) return samplesEnd() > area_.top ? bands.count + 1 : 1;
   return 1 + nearestBandOf(bands, y);
 }
 

@@ -293,7 +293,8 @@ class Tracer {
   PieceLayout decorationPieces(int threads) const;
   int nearestBandOf(const BandLayout& bands, int y) const;
   // What brightens row y: 0 the first band's grid step, 1 + b band b's
-  // brightening, bands.count + 1 the last band's grid step.
+  // brightening, bands.count + 1 the last band's grid step (1 when no row
+  // is sampled, and the one band's brightening has none).
   int brighteningOf(const BandLayout& bands, int y) const;
   int samplesEnd() const;
   void readyPiecesOver(const BandLayout& bands, RowRange rows);

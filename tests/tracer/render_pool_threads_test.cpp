@@ -195,13 +195,15 @@ struct PooledFrames : ::testing::Test {
 TEST_F(PooledFrames, AnyThreadCountRendersTheFrameOfOneThread) {
   // Heights and windows off the grid step and the band height; a frame of
   // fewer rows than threads; bands of several grid rows with a shorter last
-  // one; a step that does not halve evenly.
+  // one; a step that does not halve evenly; a window of no rows, off the
+  // rows of the sprites' pieces.
   const Setup setups[] = {
       {101, 77, 8, false, true, 0, 77},    {101, 77, 8, true, true, 0, 77},
       {160, 120, 8, false, false, 0, 120}, {160, 120, 8, true, false, 5, 113},
       {96, 75, 4, true, true, 3, 74},      {64, 5, 2, false, true, 0, 5},
       {64, 3, 8, true, true, 0, 3},        {200, 150, 4, true, true, 6, 143},
       {200, 150, 4, false, false, 0, 150}, {120, 90, 12, true, true, 4, 88},
+      {160, 120, 8, true, true, 31, 31},
   };
   for (const Setup& s : setups) {
     const Frame serial = render(s, 1);
