@@ -1,6 +1,7 @@
 #include "tracer/sampling.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -141,6 +142,7 @@ void Tracer::render(uint32_t* out) {
   area_.bottom = std::clamp(windowBottom - stripTop, area_.top, height);
   area_.step = gridStep < 1 ? 1 : gridStep;
   area_.halving = (area_.step & (area_.step - 1)) == 0;
+  lookForQuietCells();
   if (++frameStamp_ == 0) {
     const size_t count = size_t(width) * size_t(height);
     for (size_t i = 0; i < count; ++i) pixelRecords[i].sampleFrame = 0;
@@ -219,9 +221,13 @@ Tracer::Sweep Tracer::startSweep(int top, bool withGrid) const {
 void Tracer::advanceSweep(uint32_t* out, Sweep& sweep, int end, bool endFinal, RayTally& tally) {
   SweepStage* stages = sweep.stages;
   const int count = sweep.count;
+  // The first level's rows also tell the quiet cells, which looks two grid
+  // rows further down.
+  const int firstReach = skipsQuietCells_ ? 2 : 1;
   auto ready = [&](int k) {
     const SweepStage& before = stages[k - 1];
-    return (endFinal && before.next >= end) || before.next > stages[k].next + stages[k].size;
+    const int reach = k == 1 ? firstReach * stages[k].size : stages[k].size;
+    return (endFinal && before.next >= end) || before.next > stages[k].next + reach;
   };
   for (bool moved = true; moved;) {
     moved = false;
@@ -279,10 +285,15 @@ void Tracer::sampleInBands(uint32_t* out, Decorations what, int flares) {
                          std::memory_order_relaxed);
   }
   layOutQueues(bands);
+  // A band's first phase reads the grid of the band below; telling the
+  // quiet cells, also the next band's and the band above's.
+  gridsAbove_ = skipsQuietCells_ ? 1 : 0;
+  gridsBelow_ = skipsQuietCells_ ? 2 : 1;
   for (int b = 0; b < bands.count; ++b) {
     const bool first = b == 0;
     const bool last = b == bands.count - 1;
-    bands_[b].waitsOfFirstPhase.store(last ? 1 : 2, std::memory_order_relaxed);
+    const int grids = std::min(bands.count - 1, b + gridsBelow_) - std::max(0, b - gridsAbove_) + 1;
+    bands_[b].waitsOfFirstPhase.store(grids, std::memory_order_relaxed);
     bands_[b].waitsOfSecondPhase.store(last ? 1 : 2, std::memory_order_relaxed);
     bands_[b].waitsOfBrightening.store(first ? 1 : 2, std::memory_order_relaxed);
   }
@@ -440,10 +451,10 @@ void Tracer::runBandStep(uint32_t* out, const BandLayout& bands, int step, RayTa
       if (b == 0) brightenMargin(out, bands, {0, area_.top});
       if (b == bands.count - 1) brightenMargin(out, bands, {samplesEnd(), height});
       traceBandGrid(out, bands, b, tally);
-      if (b > 0 && endsLastWait(bands_[b - 1].waitsOfFirstPhase)) {
-        markReady(kStepsPerBand * (b - 1) + kFirstPhaseStep);
+      for (int a = std::max(0, b - gridsBelow_); a <= std::min(bands.count - 1, b + gridsAbove_);
+           ++a) {
+        if (endsLastWait(bands_[a].waitsOfFirstPhase)) markReady(kStepsPerBand * a + kFirstPhaseStep);
       }
-      if (endsLastWait(bands_[b].waitsOfFirstPhase)) markReady(kStepsPerBand * b + kFirstPhaseStep);
       break;
     case kFirstPhaseStep:
       bands_[b].sweep = startSweep(bandTop(bands, b), false);
@@ -502,8 +513,78 @@ void Tracer::brightenBand(uint32_t* out, const BandLayout& bands, int b) {
 }
 
 void Tracer::traceGridRow(uint32_t* out, int y, RayTally& tally) {
-  for (int x = area_.left; x <= area_.right - area_.step; x += area_.step) {
-    sampleEyeRay(out, y * width + x, nullptr, true, tally);
+  uint64_t* misses = nullptr;
+  if (skipsQuietCells_) {
+    misses = gridMissesOf(gridRowOf(y));
+    std::fill(misses, misses + missWords_, uint64_t(0));
+  }
+  for (int x = area_.left, gx = 0; x <= area_.right - area_.step; x += area_.step, ++gx) {
+    const int i = y * width + x;
+    sampleEyeRay(out, i, nullptr, true, tally);
+    if (misses && !pixelRecords[i].hit) misses[gx >> 6] |= uint64_t(1) << (gx & 63);
+  }
+}
+
+// Quiet cells pay off only where levels mark samples (grid steps from 4
+// on) and every level halves the cells, so that a cell's samples lie
+// within it.
+void Tracer::lookForQuietCells() {
+  gridColumns_ = countSteps(area_.left, area_.right - area_.step + 1, area_.step);
+  gridRows_ = countSteps(area_.top, area_.bottom, area_.step);
+  skipsQuietCells_ = !drawMisses && area_.halving && area_.step >= 4 && gridColumns_ >= 3 &&
+                     gridRows_ >= 3;
+  if (!skipsQuietCells_) return;
+  missWords_ = (gridColumns_ + 63) / 64;
+  const size_t words = size_t(gridRows_) * size_t(missWords_);
+  if (gridMisses_.size() < words) gridMisses_.resize(words);
+}
+
+uint64_t Tracer::QuietRow::word(int k) const {
+  auto allMissed = [&](int j) {
+    return j < words ? misses[0][j] & misses[1][j] & misses[2][j] : uint64_t(0);
+  };
+  // Columns gx, gx + 1 and gx + 2 missed in all three rows.
+  const uint64_t m = allMissed(k);
+  const uint64_t n = allMissed(k + 1);
+  return m & (m >> 1 | n << 63) & (m >> 2 | n << 62);
+}
+
+int Tracer::QuietRow::next(int gx, bool quiet) const {
+  if (words == 0) return quiet ? columns : gx;
+  for (int k = gx >> 6; k < words; ++k) {
+    uint64_t bits = quiet ? word(k) : ~word(k);
+    if (k == gx >> 6) bits &= ~uint64_t(0) << (gx & 63);
+    if (bits) return std::min(columns, k * 64 + std::countr_zero(bits));
+  }
+  return columns;
+}
+
+// Grid row gy's cells: none is quiet in the last two grid rows, whose
+// neighbours below are not all sampled by the grid.
+Tracer::QuietRow Tracer::quietRow(int gy) const {
+  if (!skipsQuietCells_ || gy < 0 || gy + 2 >= gridRows_) return {{}, 0, gridColumns_};
+  const uint64_t* row = gridMisses_.data() + size_t(gy) * size_t(missWords_);
+  return {{row, row + missWords_, row + 2 * missWords_}, missWords_, gridColumns_};
+}
+
+// A quiet cell's samples that a busy cell left of it or above it reads:
+// those of the shared edge, every second pixel (the samples of the levels
+// that mark theirs), as a miss cell would have marked them.
+void Tracer::markQuietEdges(int y, const QuietRow& row) {
+  const QuietRow above = quietRow(gridRowOf(y) - 1);
+  const int step = area_.step;
+  for (int gx = row.next(0, true); gx < row.columns; gx = row.next(gx + 1, true)) {
+    PixelRecord* corner = pixelRecords + size_t(y) * size_t(width) + size_t(area_.left + gx * step);
+    auto mark = [&](PixelRecord& r) {
+      r.hit = nullptr;
+      r.sampleFrame = frameStamp_;
+    };
+    if (!above.has(gx)) {
+      for (int k = 2; k < step; k += 2) mark(corner[k]);
+    }
+    if (gx > 0 && !row.has(gx - 1)) {
+      for (int k = 2; k < step; k += 2) mark(corner[size_t(k) * size_t(width)]);
+    }
   }
 }
 
@@ -519,12 +600,30 @@ bool Tracer::cornersKnown(int x, int y, int s) const {
 void Tracer::refineRow(uint32_t* out, int y, int s, RayTally& tally) {
   const CellLevel level = cellLevel(s);
   const int last = area_.right - area_.step;
-  int x = area_.left;
-  // All but the last cell when the row's first is inner.
-  if (cornersKnown(x, y, s)) {
-    for (; x <= last - s; x += s) refineCellOf<true>(out, level, x, y, tally);
+  if (!skipsQuietCells_) {
+    refineCells(out, level, y, area_.left, last, tally);
+    return;
   }
-  for (; x <= last; x += s) refineCell(out, level, x, y, cornersKnown(x, y, s), tally);
+  const QuietRow row = quietRow(gridRowOf(y));
+  if (s == area_.step) markQuietEdges(y, row);
+  const int step = area_.step;
+  for (int gx = row.next(0, false); gx < row.columns;) {
+    const int end = row.next(gx, true);
+    refineCells(out, level, y, area_.left + gx * step,
+                std::min(last, area_.left + end * step - s), tally);
+    gx = row.next(end, false);
+  }
+}
+
+void Tracer::refineCells(uint32_t* out, const CellLevel& level, int y, int x, int lastX,
+                         RayTally& tally) {
+  const int s = level.s;
+  // Those before the row's last cell are inner when the first is.
+  if (cornersKnown(x, y, s)) {
+    const int innerEnd = std::min(lastX, area_.right - area_.step - s);
+    for (; x <= innerEnd; x += s) refineCellOf<true>(out, level, x, y, tally);
+  }
+  for (; x <= lastX; x += s) refineCell(out, level, x, y, cornersKnown(x, y, s), tally);
 }
 
 void Tracer::traceGrid(uint32_t* out) {
@@ -951,14 +1050,30 @@ int Tracer::fillKnownBlocks(uint32_t* out, int y, int x, int end) const {
 }
 
 void Tracer::fill2x2Row(uint32_t* out, int y) {
+  if (!skipsQuietCells_) {
+    fillBlocks(out, y, area_.left, area_.right);
+    return;
+  }
+  // The last two grid columns are never quiet: the last run takes the row
+  // to its end.
+  const QuietRow row = quietRow(gridRowOf(y));
+  const int step = area_.step;
+  for (int gx = row.next(0, false); gx < row.columns;) {
+    const int end = row.next(gx, true);
+    fillBlocks(out, y, area_.left + gx * step,
+               end < row.columns ? area_.left + end * step : area_.right);
+    gx = row.next(end, false);
+  }
+}
+
+void Tracer::fillBlocks(uint32_t* out, int y, int x, int end) {
   const int w = width;
   const bool rowBelow = y + 1 < area_.bottom;
-  int x = area_.left;
   // The blocks whose neighbours cornersKnown vouches for, four at a time.
   if (area_.halving && y < area_.bottom - 2) {
-    x = fillKnownBlocks(out, y, x, area_.right - area_.step - 1);
+    x = fillKnownBlocks(out, y, x, std::min(end, area_.right - area_.step - 1));
   }
-  for (; x < area_.right; x += 2) {
+  for (; x < end; x += 2) {
     const int i = y * w + x;
     // Only around samples of this frame; a neighbour sample that does not
     // exist (the column past the grid, the row past the window) repeats

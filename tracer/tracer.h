@@ -305,9 +305,43 @@ class Tracer {
   static constexpr int kSpritePiecesPerThread = 8;
   // Tallies and bands for a frame on workers.
   void reserveFor(const WorkerPool& workers);
+  // What the cells of one refinement level read of the tracer, fixed while
+  // they run.
+  struct CellLevel;
   void traceGridRow(uint32_t* out, int y, RayTally& tally);
   void refineRow(uint32_t* out, int y, int s, RayTally& tally);
+  // The cells of size s of row y from x to lastX.
+  void refineCells(uint32_t* out, const CellLevel& level, int y, int x, int lastX,
+                   RayTally& tally);
   void fill2x2Row(uint32_t* out, int y);
+  // The 2*2 blocks of row y from x to end.
+  void fillBlocks(uint32_t* out, int y, int x, int end);
+
+  // With misses left undrawn, a grid cell is quiet when its corners and
+  // those of its neighbours right, below and below right all missed. Then
+  // every sample in it is a miss: a cell reads its own corners and, on the
+  // shared edges, the samples of the cells right of and below it, and
+  // those depend on nothing further than these neighbours' grid corners.
+  // A quiet cell draws nothing, so its cells and its 2*2 blocks are
+  // skipped; of its samples, only those of its left and top edges that a
+  // cell left of it or above it reads are marked.
+  struct QuietRow {
+    const uint64_t* misses[3];  // of the grid row and the two below it
+    int words;                  // per row; 0: no cell of the row is quiet
+    int columns;
+    uint64_t word(int k) const;
+    bool has(int gx) const { return words > 0 && (word(gx >> 6) >> (gx & 63) & 1); }
+    // The first grid column from gx on that is quiet (or, !quiet, is not);
+    // columns when there is none.
+    int next(int gx, bool quiet) const;
+  };
+  QuietRow quietRow(int gy) const;
+  int gridRowOf(int y) const { return (y - area_.top) / area_.step; }
+  // Bits of the grid samples of grid row gy that missed, one per column.
+  uint64_t* gridMissesOf(int gy) { return gridMisses_.data() + size_t(gy) * size_t(missWords_); }
+  void markQuietEdges(int y, const QuietRow& row);
+  // Whether this frame skips quiet cells, and room for its grid's misses.
+  void lookForQuietCells();
   int fillKnownBlocks(uint32_t* out, int y, int x, int end) const;
   // Stages of render one after the other, each spread over the pool: the
   // walk for a step that does not halve evenly.
@@ -333,9 +367,6 @@ class Tracer {
   // True when the cell of size s at (x, y) has all four corners sampled
   // by the levels before, without asking them.
   bool cornersKnown(int x, int y, int s) const;
-  // What the cells of one refinement level read of the tracer, fixed while
-  // they run.
-  struct CellLevel;
   CellLevel cellLevel(int s) const;
   // The three new samples of the level's cell at (x, y); inner: the level
   // knows all four corners are sampled.
@@ -359,6 +390,14 @@ class Tracer {
   std::unique_ptr<Sprite[]> spritePool_;
   uint32_t frameStamp_ = 0;  // this frame's number in the records' sampleFrame
   SampleArea area_{};
+  // This frame's, fixed before the sampling starts: whether quiet cells
+  // are skipped, the grid's size and its samples' misses, missWords_ words
+  // per grid row (grown, never shrunk).
+  bool skipsQuietCells_ = false;
+  int gridColumns_ = 0;
+  int gridRows_ = 0;
+  int missWords_ = 0;
+  std::vector<uint64_t> gridMisses_;
   WorkerPool* workers_ = nullptr;  // the pool of the frame being rendered
   std::vector<RayTally> tallies_;  // one per worker of the pool
   std::unique_ptr<Band[]> bands_;  // grown, never shrunk, so frames allocate nothing
@@ -376,6 +415,10 @@ class Tracer {
   };
   ReadyCount readyTotal_;
   bool brightenBands_ = false;  // this frame's, fixed before the bands start
+  // The grid steps a band's first phase waits for: of the bands from
+  // gridsAbove_ above it to gridsBelow_ below it.
+  int gridsAbove_ = 0;
+  int gridsBelow_ = 1;
   // This frame's pieces of sprites and flares and what they draw, fixed
   // before the bands start, and for each piece the bands it still waits
   // for.

@@ -84,3 +84,68 @@ struct ModelScene {
     t.camera->target = {0.0f, 3.0f, 30.0f};
   }
 };
+
+// For a 96 x 72 overlay at grid step 8 with misses left undrawn, seen from
+// the origin along +z: a ball over grid points and two dots that no grid
+// point sees, each where a cell next to the ball finds it, on the left edge
+// of the cell left of the ball halfway down and on the top edge of the
+// cell above it. The cells beyond those, whose own grid corners and those
+// of their neighbours right and below all missed, find the dots only
+// through the samples those neighbours trace on their shared edges.
+struct EdgeDots {
+  static constexpr int kW = 96, kH = 72;
+  Sphere ball, leftDot, topDot;
+
+  void install(Tracer& t) {
+    ball.setColor(0x80c0ff);
+    leftDot.setColor(0xffa040);
+    topDot.setColor(0x40ff40);
+    for (Sphere* s : {&ball, &leftDot, &topDot}) t.addShape(s);
+    t.camera->eye = {0.0f, 0.0f, 0.0f};
+    t.camera->target = {0.0f, 0.0f, 1.0f};
+    t.drawMisses = false;
+    t.gridStep = 8;
+    t.windowTop = 0;
+    t.windowBottom = kH;
+  }
+
+  // The frames before, which leave records and grid misses behind: the
+  // ball seen everywhere, then over the cell above the top dot (not down to
+  // the grid row below it), then nothing.
+  void renderEarlierFrames(Tracer& t, uint32_t* out) {
+    nowhere();
+    ball.position = {0.0f, 0.0f, 20.0f};
+    ball.radius = 19.0f;
+    t.render(out);
+    t.prepareFrame();
+    place(t, ball, 80, 12, 9);
+    t.render(out);
+    nowhere();
+    t.render(out);
+  }
+  void nowhere() {
+    for (Sphere* s : {&ball, &leftDot, &topDot}) {
+      s->position = {0.0f, 0.0f, -20.0f};
+      s->radius = 1.0f;
+    }
+  }
+
+  // The grid points nearest the dots are 4 pixels away, those of the
+  // ball's edge within 18.
+  void dots(Tracer& t) {
+    t.prepareFrame();
+    place(t, ball, 80, 40, 18);
+    place(t, leftDot, 56, 36, 3);
+    place(t, topDot, 76, 16, 3);
+  }
+
+  // s seen at pixel (x, y) with a radius of `radius` pixels, at distance 20.
+  static void place(const Tracer& t, Sphere& s, int x, int y, int radius) {
+    auto dir = [&](int px, int py) {
+      const Vec3 d = t.camera->cameraToWorld.transformDirection(t.rayTable[py * kW + px]);
+      return d / length(d);
+    };
+    s.position = 20.0f * dir(x, y);
+    s.radius = 20.0f * std::sin(std::acos(dot(dir(x, y), dir(x - radius, y))));
+  }
+};

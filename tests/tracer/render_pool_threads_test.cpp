@@ -245,4 +245,41 @@ TEST_F(PooledFrames, StripsAtGridStepOneMakeTheWholePicture) {
   EXPECT_TRUE(flared);
 }
 
+// Cells that see nothing beside cells that see something, over the records
+// and grid misses of the frames before, with bands of one grid row.
+TEST(PooledOverlay, CellsBesideEmptyOnesRenderTheFrameOfOneThread) {
+  constexpr int kW = EdgeDots::kW, kH = EdgeDots::kH;
+  constexpr uint32_t kBackground = 0x123456;
+  auto render = [&](int threads, bool twoByTwo) {
+    WorkerPool pool(threads);
+    Tracer t(kW, kH);
+    t.pool = &pool;
+    t.setFocalLength(110.0f);
+    t.render2x2 = twoByTwo;
+    EdgeDots world;
+    world.install(t);
+    Light lamp;
+    lamp.position = {-20.0f, 40.0f, 0.0f};
+    lamp.setColor(0xd0d0d0);
+    t.addLight(&lamp);
+    std::vector<uint32_t> out(size_t(kW * kH));
+    world.renderEarlierFrames(t, out.data());
+    world.dots(t);
+    std::fill(out.begin(), out.end(), kBackground);
+    t.render(out.data());
+    return Frame{out, t.eyeRaysTraced};
+  };
+  for (bool twoByTwo : {false, true}) {
+    const Frame serial = render(1, twoByTwo);
+    // The left dot left of the edge it is found on, the top dot above its own.
+    EXPECT_NE(serial.pixels[36 * kW + 54], kBackground);
+    EXPECT_NE(serial.pixels[14 * kW + 76], kBackground);
+    for (int threads : {2, 3, 7}) {
+      const Frame parallel = render(threads, twoByTwo);
+      EXPECT_EQ(parallel.rays, serial.rays) << threads << " threads, 2x2 " << twoByTwo;
+      EXPECT_TRUE(parallel.pixels == serial.pixels) << threads << " threads, 2x2 " << twoByTwo;
+    }
+  }
+}
+
 }  // namespace

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "tests/tracer/render_model_world.h"
 #include "tracer/tracer.h"
+#include "tracer/worker_pool.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ struct Model {
   uint32_t* out;
   uint32_t colorV, lightV, highlightV;
   std::vector<bool> sampled;
+  int rays = 0;  // traced against some shape, as the tracer counts them
 
   bool have(int x, int y) const {
     return x >= 0 && y >= 0 && x < t.width && y < t.height && sampled[y * t.width + x];
@@ -57,6 +60,7 @@ struct Model {
     uint32_t c = t.traceRay(t.camera->eye, dir, 1, only, i, all);
     if (t.drawMisses || t.pixelRecords[i].hit) out[i] = c;
     sampled[i] = true;
+    if (all || only) ++rays;
   }
 
   bool edges(const uint32_t* v, const int k[4], uint32_t level) const {
@@ -226,6 +230,15 @@ struct ModelWorld : ::testing::Test {
     tracer.flaresEnabled = false;
   }
 
+  // Misses left undrawn over the whole frame, as an overlay draws.
+  void makeOverlay() {
+    tracer.drawMisses = false;
+    tracer.fogEnabled = false;
+    tracer.brighten = false;
+    tracer.windowTop = 0;
+    tracer.windowBottom = kH;
+  }
+
   // Renders the frame both ways from the same starting buffer and compares
   // every pixel the model defines; returns how many were compared.
   int compare(uint32_t colorV, uint32_t lightV, uint32_t highlightV) {
@@ -236,6 +249,7 @@ struct ModelWorld : ::testing::Test {
     tracer.render(actual.data());
     Model model{tracer, expected.data(), colorV, lightV, highlightV, {}};
     std::vector<bool> defined = model.run();
+    EXPECT_EQ(tracer.eyeRaysTraced, model.rays);
     int compared = 0;
     for (int i = 0; i < kW * kH; ++i) {
       if (!defined[size_t(i)]) continue;
@@ -277,16 +291,55 @@ TEST_F(ModelWorld, AGridThatDoesNotHalveEvenlyGivesTheModelsFrame) {
 }
 
 TEST_F(ModelWorld, OverlayWithoutMissesGivesTheModelsFrame) {
-  tracer.drawMisses = false;
-  tracer.fogEnabled = false;
-  tracer.brighten = false;
-  tracer.windowTop = 0;
-  tracer.windowBottom = kH;
+  makeOverlay();
   tracer.camera->target = {0.0f, 14.0f, 30.0f};  // the upper part sees nothing
   for (bool twoByTwo : {false, true}) {
     tracer.gridStep = 8;
     tracer.render2x2 = twoByTwo;
     ASSERT_GT(compare(16, 32, 16), (kW - 8) * 50) << twoByTwo;
+  }
+}
+
+// Cells beside cells that see nothing, over the records and grid misses of
+// earlier frames, on one thread and on several.
+TEST_F(ModelWorld, OverlayCellsFindWhatTheirNeighboursFindAtTheirEdges) {
+  makeOverlay();
+  for (const Shape* s : std::initializer_list<const Shape*>{&scene.floor, &scene.mirror,
+                                                             &scene.glass, &scene.carved}) {
+    ASSERT_TRUE(tracer.removeShape(s));
+  }
+  EdgeDots world;
+  world.install(tracer);
+  std::vector<uint32_t> scratch(kW * kH);
+  for (int threads : {1, 3}) {
+    WorkerPool pool(threads);
+    tracer.pool = &pool;
+    for (bool twoByTwo : {false, true}) {
+      tracer.render2x2 = twoByTwo;
+      world.renderEarlierFrames(tracer, scratch.data());
+      world.dots(tracer);
+      ASSERT_GT(compare(16, 32, 16), (kW - 8) * 50) << threads << " threads, 2x2 " << twoByTwo;
+    }
+  }
+  tracer.pool = nullptr;
+}
+
+// Islands in an empty field that move from frame to frame: cells that see
+// nothing next to cells that see something on every side, over records the
+// frame before left where the islands were.
+TEST_F(ModelWorld, OverlayIslandsMovingOverAnEmptyFieldGiveTheModelsFrames) {
+  makeOverlay();
+  ASSERT_TRUE(tracer.removeShape(&scene.floor));
+  for (int grid : {4, 8, 16}) {
+    for (bool twoByTwo : {false, true}) {
+      tracer.gridStep = grid;
+      tracer.render2x2 = twoByTwo;
+      for (int frame = 0; frame < 4; ++frame) {
+        tracer.camera->target = {-9.0f + 6.0f * float(frame), 4.0f + float(frame), 30.0f};
+        ASSERT_GT(compare(16, 32, 16), (kW - grid) * 50)
+            << "grid " << grid << " 2x2 " << twoByTwo << " frame " << frame;
+      }
+    }
   }
 }
 
