@@ -68,10 +68,3 @@ void Shape::buildSpecularTable(int n) {
   }
   specularTable[1024] = 0xffffffu;
 }
-
-int32_t truncToInt(float x) {
-  if (x >= 2147483648.0f) return INT32_MAX;
-  if (x > -2147483648.0f) return static_cast<int32_t>(x);
-  if (x <= -2147483648.0f) return INT32_MIN;
-  return 0;  // NaN
-}

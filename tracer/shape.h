@@ -90,4 +90,9 @@ class Shape {
 
 // Float to integer by truncation toward zero, saturated at the int32 range
 // (NaN gives 0) so that far-away points cannot overflow the conversion.
-int32_t truncToInt(float x);
+inline int32_t truncToInt(float x) {
+  if (x >= 2147483648.0f) return INT32_MAX;
+  if (x > -2147483648.0f) return static_cast<int32_t>(x);
+  if (x <= -2147483648.0f) return INT32_MIN;
+  return 0;  // NaN
+}
