@@ -37,8 +37,10 @@ struct Tracer::CellLevel {
   // What a later stage reads of the new samples: the next level all of
   // their records, the 2*2 fill only what was hit and that they were
   // sampled. The samples of the last level before no fill are never read,
-  // and most pixels of a frame are such samples.
-  bool nextLevel, marked;
+  // and most pixels of a frame are such samples. When misses are drawn, the
+  // fill reads only that samples along the window's right and lower edges
+  // were sampled, which inner cells do not reach: theirs go unmarked.
+  bool nextLevel, marked, innerMarked;
   bool drawMisses;
   uint32_t frame;
   uint32_t colorThreshold, lightThreshold, highlightThreshold;
@@ -52,6 +54,7 @@ Tracer::CellLevel Tracer::cellLevel(int s) const {
           .h = s / 2,
           .nextLevel = nextLevel,
           .marked = nextLevel || render2x2,
+          .innerMarked = nextLevel || (render2x2 && !drawMisses),
           .drawMisses = drawMisses,
           .frame = frameStamp_,
           .colorThreshold = colorThreshold,
@@ -865,6 +868,7 @@ void Tracer::refineCellOf(uint32_t* out, const CellLevel& level, int x, int y, R
   const int w = level.w;
   const int s = level.s;
   const int h = level.h;
+  const bool marked = kInner ? level.innerMarked : level.marked;
   const int a = y * w + x;
   const int b = a + s;
   const int c = a + s * w;
@@ -899,7 +903,7 @@ void Tracer::refineCellOf(uint32_t* out, const CellLevel& level, int x, int y, R
   if (!t && !level.drawMisses) {
     // Nothing here but what the buffer already shows: the new samples are
     // misses too, and the output stays untouched.
-    if (level.marked) {
+    if (marked) {
       for (int k = 0; k < count; ++k) mark(k);
     }
     return;
@@ -925,7 +929,7 @@ void Tracer::refineCellOf(uint32_t* out, const CellLevel& level, int x, int y, R
     uint32_t colors[3];
     relight(*this, t, means, count, colors);
     for (int k = 0; k < count; ++k) out[m[k]] = colors[k];
-    for (int k = 0; k < count && level.marked; ++k) {
+    for (int k = 0; k < count && marked; ++k) {
       r[m[k]].hit = t;
       if (!level.nextLevel) r[m[k]].sampleFrame = level.frame;
     }
@@ -943,7 +947,7 @@ void Tracer::refineCellOf(uint32_t* out, const CellLevel& level, int x, int y, R
                             colorMean2(out[a], out[c])};
   for (int k = 0; k < count; ++k) {
     out[m[k]] = mean[k];
-    if (level.marked) mark(k);
+    if (marked) mark(k);
   }
 }
 
