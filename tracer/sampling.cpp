@@ -566,7 +566,7 @@ int Tracer::QuietRow::next(int gx, bool quiet) const {
 // neighbours below are not all sampled by the grid.
 Tracer::QuietRow Tracer::quietRow(int gy) const {
   if (!skipsQuietCells_ || gy < 0 || gy + 2 >= gridRows_) return {{}, 0, gridColumns_};
-  const uint64_t* row = gridMisses_.data() + size_t(gy) * size_t(missWords_);
+  const uint64_t* row = gridMissesOf(gy);
   return {{row, row + missWords_, row + 2 * missWords_}, missWords_, gridColumns_};
 }
 
@@ -610,12 +610,10 @@ void Tracer::refineRow(uint32_t* out, int y, int s, RayTally& tally) {
   const QuietRow row = quietRow(gridRowOf(y));
   if (s == area_.step) markQuietEdges(y, row);
   const int step = area_.step;
-  for (int gx = row.next(0, false); gx < row.columns;) {
-    const int end = row.next(gx, true);
-    refineCells(out, level, y, area_.left + gx * step,
+  row.forEachBusyRun([&](int first, int end) {
+    refineCells(out, level, y, area_.left + first * step,
                 std::min(last, area_.left + end * step - s), tally);
-    gx = row.next(end, false);
-  }
+  });
 }
 
 void Tracer::refineCells(uint32_t* out, const CellLevel& level, int y, int x, int lastX,
@@ -1062,12 +1060,10 @@ void Tracer::fill2x2Row(uint32_t* out, int y) {
   // to its end.
   const QuietRow row = quietRow(gridRowOf(y));
   const int step = area_.step;
-  for (int gx = row.next(0, false); gx < row.columns;) {
-    const int end = row.next(gx, true);
-    fillBlocks(out, y, area_.left + gx * step,
+  row.forEachBusyRun([&](int first, int end) {
+    fillBlocks(out, y, area_.left + first * step,
                end < row.columns ? area_.left + end * step : area_.right);
-    gx = row.next(end, false);
-  }
+  });
 }
 
 void Tracer::fillBlocks(uint32_t* out, int y, int x, int end) {

@@ -334,11 +334,24 @@ class Tracer {
     // The first grid column from gx on that is quiet (or, !quiet, is not);
     // columns when there is none.
     int next(int gx, bool quiet) const;
+    // run(first, end) for each run of grid columns first .. end - 1 that
+    // are not quiet.
+    template <class Run>
+    void forEachBusyRun(Run&& run) const {
+      for (int gx = next(0, false); gx < columns;) {
+        const int end = next(gx, true);
+        run(gx, end);
+        gx = next(end, false);
+      }
+    }
   };
   QuietRow quietRow(int gy) const;
   int gridRowOf(int y) const { return (y - area_.top) / area_.step; }
   // Bits of the grid samples of grid row gy that missed, one per column.
   uint64_t* gridMissesOf(int gy) { return gridMisses_.data() + size_t(gy) * size_t(missWords_); }
+  const uint64_t* gridMissesOf(int gy) const {
+    return gridMisses_.data() + size_t(gy) * size_t(missWords_);
+  }
   void markQuietEdges(int y, const QuietRow& row);
   // Whether this frame skips quiet cells, and room for its grid's misses.
   void lookForQuietCells();
