@@ -14,16 +14,22 @@ constexpr int64_t kInterior = -1;     // a pair with no end-point weight
 // covered ones, and the pair's second pixel moved to the far edge.
 class PairWriter {
  public:
-  PairWriter(uint32_t colour, uint32_t alpha, int32_t width)
+  PairWriter(uint32_t colour, uint32_t alpha, int32_t width, RowSpan rows)
       : clip_(currentClip()),
         colour_(colour),
         alpha_(static_cast<int32_t>(alpha)),
-        inner_(width > 1 ? width - 1 : 0) {}
+        inner_(width > 1 ? width - 1 : 0) {
+    clip_.top = rows.begin > 0 ? rows.begin : 0;
+    if (rows.end < clip_.height) clip_.height = rows.end;
+  }
 
   // Pair at column x (x-major) around the 16.16 row coordinate y; end is
   // the extra coverage of an end point, or kInterior.
   void columnPair(int64_t x, int64_t y, int64_t end) {
     if (x < 0 || y < 0) return;
+    // Its rows run from y's to the far edge's: a piece of rows off them
+    // has none of its pixels.
+    if ((y >> 16) >= clip_.height || ((y + 0xFFFF) >> 16) + inner_ < clip_.top) return;
     const int64_t f = y & 0xFFFF;
     plot(x, y >> 16, weight(kFull - f, end));
     for (int64_t k = 1; k <= inner_; ++k) plot(x, (y >> 16) + k, weight(kFull, end));
@@ -48,7 +54,7 @@ class PairWriter {
   }
 
   void plot(int64_t x, int64_t y, int32_t coverage) {
-    if (x < 0 || x >= clip_.width || y < 0 || y >= clip_.height) return;
+    if (x < 0 || x >= clip_.width || y < clip_.top || y >= clip_.height) return;
     const uint32_t a = static_cast<uint32_t>(fixedMul(coverage, alpha_) >> 8);
     uint32_t& p = gRows[y][x];
     p = blendPixel(p, colour_, a);
@@ -66,7 +72,7 @@ inline int64_t minOf(int64_t a, int64_t b) { return a < b ? a : b; }
 }  // namespace
 
 void drawLineAA(int32_t ix0, int32_t iy0, int32_t ix1, int32_t iy1, uint32_t colour,
-                uint32_t alpha, int32_t width) {
+                uint32_t alpha, int32_t width, RowSpan rows) {
   int64_t x0 = ix0, y0 = iy0, x1 = ix1, y1 = iy1;
   // Lines shorter than two units are lengthened so that every slope below
   // divides by at least two.
@@ -83,7 +89,7 @@ void drawLineAA(int32_t ix0, int32_t iy0, int32_t ix1, int32_t iy1, uint32_t col
   const int64_t dx = x1 - x0;
   const int64_t dy = y1 - y0;
 
-  PairWriter pairs(colour, alpha, width);
+  PairWriter pairs(colour, alpha, width, rows);
   const RasterClip& clip = pairs.clip();
 
   // The interior loops visit only the steps inside the clip bounds; the
@@ -115,7 +121,7 @@ void drawLineAA(int32_t ix0, int32_t iy0, int32_t ix1, int32_t iy1, uint32_t col
   const int64_t ye = y1 >> 16;
   pairs.rowPair(ys, x0, kFull - (y0 & 0xFFFF));
   const int64_t stop = maxOf(ys + 1, ye);
-  for (int64_t y = maxOf(ys + 1, 0), end = minOf(ye, clip.height); y < end; ++y) {
+  for (int64_t y = maxOf(ys + 1, clip.top), end = minOf(ye, clip.height); y < end; ++y) {
     pairs.rowPair(y, x0 + (y - ys) * g, kInterior);
   }
   pairs.rowPair(stop, x0 + (stop - ys) * g, y1 & 0xFFFF);

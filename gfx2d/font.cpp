@@ -55,14 +55,14 @@ int32_t toFixed(float pixels) {
 }  // namespace
 
 void drawGlyph(char character, float x, float y, float size, uint32_t colour, uint32_t alpha,
-               int32_t stroke) {
+               int32_t stroke, RowSpan rows) {
   const int index = static_cast<unsigned char>(character) - 'a';
   if (index < 0 || index >= kGlyphCount) return;
-  drawStroke(kGlyphs[index], x, y, size, colour, alpha, stroke);
+  drawStroke(kGlyphs[index], x, y, size, colour, alpha, stroke, rows);
 }
 
 void drawStroke(const Glyph& glyph, float x, float y, float size, uint32_t colour,
-                uint32_t alpha, int32_t stroke) {
+                uint32_t alpha, int32_t stroke, RowSpan rows) {
   const int32_t n = glyph.pointCount;
 
   // The stroke is parameterised by the point index.
@@ -84,7 +84,7 @@ void drawStroke(const Glyph& glyph, float x, float y, float size, uint32_t colou
       const float t1 = static_cast<float>(s) + static_cast<float>(j + 1) * kPieceStep;
       const int32_t toX = toFixed(x + xTrack.evaluate(t1) * size);
       const int32_t toY = toFixed(y - yTrack.evaluate(t1) * size);
-      drawLineAA(fromX, fromY, toX, toY, colour, alpha, stroke);
+      drawLineAA(fromX, fromY, toX, toY, colour, alpha, stroke, rows);
       fromX = toX;
       fromY = toY;
     }
@@ -92,20 +92,20 @@ void drawStroke(const Glyph& glyph, float x, float y, float size, uint32_t colou
 }
 
 void drawText(const char* text, float x, float y, float size, uint32_t colour, uint32_t alpha,
-              int32_t stroke) {
+              int32_t stroke, RowSpan rows) {
   if (!text) return;
   const float advance = 1.5f * size;
   for (const char* c = text; *c; ++c) {
-    if (*c != ' ') drawGlyph(*c, x, y, size, colour, alpha, stroke);
+    if (*c != ' ') drawGlyph(*c, x, y, size, colour, alpha, stroke, rows);
     x = x + advance;
   }
 }
 
 void drawTextCentred(const char* text, float y, float size, uint32_t colour, uint32_t alpha,
-                     int32_t stroke) {
+                     int32_t stroke, RowSpan rows) {
   if (!text) return;
   int32_t length = 0;
   while (text[length]) ++length;
   const float x = (static_cast<float>(gClipWidth) - static_cast<float>(length) * size * 1.5f) * 0.5f;
-  drawText(text, x, y, size, colour, alpha, stroke);
+  drawText(text, x, y, size, colour, alpha, stroke, rows);
 }

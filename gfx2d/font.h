@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "gfx2d/pixel_ops.h"
+
 struct GlyphPoint {
   float x;
   float y;
@@ -22,23 +24,24 @@ constexpr int kGlyphCount = 26;
 extern const Glyph kGlyphs[kGlyphCount];
 
 // Draws one glyph's stroke with its origin at screen point (x, y) (y grows
-// downwards), size pixels per glyph unit; alpha and stroke as drawLineAA.
+// downwards), size pixels per glyph unit; alpha, stroke and rows as
+// drawLineAA.
 void drawStroke(const Glyph& glyph, float x, float y, float size, uint32_t colour,
-                uint32_t alpha, int32_t stroke = 1);
+                uint32_t alpha, int32_t stroke = 1, RowSpan rows = {});
 
 // Draws one letter with its glyph origin at screen point (x, y) (y grows
 // downwards), size pixels per glyph unit. Characters other than 'a' to 'z'
-// draw nothing. alpha and stroke (the stroke's width in pixels) as
+// draw nothing. alpha, stroke (the stroke's width in pixels) and rows as
 // drawLineAA.
 void drawGlyph(char character, float x, float y, float size, uint32_t colour, uint32_t alpha,
-               int32_t stroke = 1);
+               int32_t stroke = 1, RowSpan rows = {});
 
 // Draws a zero-terminated string from its first glyph origin at (x, y),
 // advancing 1.5 * size per character (spaces and unknown characters too).
 void drawText(const char* text, float x, float y, float size, uint32_t colour, uint32_t alpha,
-              int32_t stroke = 1);
+              int32_t stroke = 1, RowSpan rows = {});
 
 // drawText centred on the clip width (the frame's width), counting a full
 // advance for every character.
 void drawTextCentred(const char* text, float y, float size, uint32_t colour, uint32_t alpha,
-                     int32_t stroke = 1);
+                     int32_t stroke = 1, RowSpan rows = {});

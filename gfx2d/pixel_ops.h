@@ -78,10 +78,18 @@ void fillTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, in
 void fillTriangleRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                       uint32_t colour, uint32_t alpha, int32_t rowBegin, int32_t rowEnd);
 
+// Rows begin .. end - 1 of the clip bounds. Drawn on them, a line or text
+// leaves those rows exactly as drawn whole and touches no other, so pieces
+// of rows may be drawn side by side.
+struct RowSpan {
+  int32_t begin = 0;
+  int32_t end = INT32_MAX;
+};
+
 // Antialiased translucent line (Wu's pairs across the minor axis, end pairs
 // weighted by the end points' fractions too). alpha is 16 bits: 0 invisible,
 // 0xFFFF nearly opaque. A stroke `width` pixels wide covers that many
 // pixels across the minor axis instead of one, as a 1-pixel stroke would
 // look when magnified width times.
 void drawLineAA(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, uint32_t alpha,
-                int32_t width = 1);
+                int32_t width = 1, RowSpan rows = {});

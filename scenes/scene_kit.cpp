@@ -45,34 +45,81 @@ bool textLookAt(const TextWindow& window, float tau, TextLook* look) {
   return true;
 }
 
-void drawTextWindows(const TextWindow* windows, int count, float tau, uint32_t color) {
+float px(float picture) { return picture * static_cast<float>(gFrameScale); }
+int32_t px(int32_t picture) { return picture * gFrameScale; }
+
+void drawPictureText(const char* text, float x, float y, float size, uint32_t colour,
+                     uint32_t alpha, RowSpan rows) {
+  drawText(text, px(x), px(y), px(size), colour, alpha, gFrameScale, rows);
+}
+
+void drawPictureTextCentred(const char* text, float y, float size, uint32_t colour,
+                            uint32_t alpha, RowSpan rows) {
+  drawTextCentred(text, px(y), px(size), colour, alpha, gFrameScale, rows);
+}
+
+// Below this many pixels a pass costs less than handing it out.
+constexpr int64_t kPixelsWorthSharing = int64_t{1} << 18;
+
+namespace {
+
+WorkerPool& framePool() {
+  return gMainTracer && gMainTracer->pool ? *gMainTracer->pool : WorkerPool::shared();
+}
+
+void drawTextWindowsOnRows(const TextWindow* windows, int count, float tau, uint32_t color,
+                           RowSpan rows) {
   for (int i = 0; i < count; ++i) {
     const TextWindow& w = windows[i];
     TextLook look;
     if (!textLookAt(w, tau, &look)) continue;
     if (w.centred) {
-      drawPictureTextCentred(w.text, w.y, look.size, color, look.alpha);
+      drawPictureTextCentred(w.text, w.y, look.size, color, look.alpha, rows);
     } else {
-      drawPictureText(w.text, w.x, w.y, look.size, color, look.alpha);
+      drawPictureText(w.text, w.x, w.y, look.size, color, look.alpha, rows);
     }
   }
 }
 
-float px(float picture) { return picture * static_cast<float>(gFrameScale); }
-int32_t px(int32_t picture) { return picture * gFrameScale; }
+}  // namespace
 
-void drawPictureText(const char* text, float x, float y, float size, uint32_t colour,
-                     uint32_t alpha) {
-  drawText(text, px(x), px(y), px(size), colour, alpha, gFrameScale);
+// At the larger frame scales the strokes of a few lines of text take as
+// long as a good part of the traced frame on one thread. Each thread takes
+// a piece of the rows the texts reach (ascenders two sizes above the
+// baseline, descenders one below, with room for the curves and the
+// stroke), the first and the last piece also the rows above and below
+// them, and walks every stroke, drawing only its own rows: each pixel gets
+// the blends it gets from the whole texts, in the same order.
+void drawTextWindows(const TextWindow* windows, int count, float tau, uint32_t color) {
+  float top = 0.0f;
+  float bottom = 0.0f;
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    TextLook look;
+    if (!textLookAt(windows[i], tau, &look)) continue;
+    const float baseline = px(windows[i].y);
+    const float size = px(look.size);
+    top = any ? std::min(top, baseline - 3.0f * size) : baseline - 3.0f * size;
+    bottom = any ? std::max(bottom, baseline + 2.0f * size) : baseline + 2.0f * size;
+    any = true;
+  }
+  if (!any) return;
+  WorkerPool& pool = framePool();
+  const int32_t rows = gClipHeight;
+  if (pool.size() == 1 || int64_t{rows} * gFrameWidth < kPixelsWorthSharing) {
+    drawTextWindowsOnRows(windows, count, tau, color, {});
+    return;
+  }
+  const float last = static_cast<float>(rows);
+  const auto from = static_cast<int32_t>(std::clamp(top, 0.0f, last));
+  const auto to = std::max(from, static_cast<int32_t>(std::clamp(bottom, 0.0f, last)));
+  const int pieces = pool.size();
+  auto edge = [&](int k) { return from + static_cast<int32_t>(int64_t{to - from} * k / pieces); };
+  pool.run(pieces, [&](int k, int) {
+    const RowSpan span{k == 0 ? 0 : edge(k), k == pieces - 1 ? INT32_MAX : edge(k + 1)};
+    drawTextWindowsOnRows(windows, count, tau, color, span);
+  });
 }
-
-void drawPictureTextCentred(const char* text, float y, float size, uint32_t colour,
-                            uint32_t alpha) {
-  drawTextCentred(text, px(y), px(size), colour, alpha, gFrameScale);
-}
-
-// Below this many pixels a pass costs less than handing it out.
-constexpr int64_t kPixelsWorthSharing = int64_t{1} << 18;
 
 // Each row alone, pieces of whole rows over the pool the frame was traced
 // on: at the larger frame scales one thread would take as long as a good
@@ -83,7 +130,7 @@ void forRowPieces(int32_t rows, void* context, RowPieceWork work) {
     work(context, 0, rows);
     return;
   }
-  WorkerPool& pool = gMainTracer && gMainTracer->pool ? *gMainTracer->pool : WorkerPool::shared();
+  WorkerPool& pool = framePool();
   const int32_t piece = std::max(1, rows / (4 * pool.size()));
   pool.run((rows + piece - 1) / piece, [&](int k, int) {
     const int32_t top = k * piece;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "gfx2d/pixel_ops.h"
 #include "tracer/vec3.h"
 
 struct Camera;
@@ -35,9 +36,9 @@ int32_t px(int32_t picture);
 // Texts in picture coordinates: drawText and drawTextCentred on the frame,
 // their strokes as wide as the frame scale.
 void drawPictureText(const char* text, float x, float y, float size, uint32_t colour,
-                     uint32_t alpha);
+                     uint32_t alpha, RowSpan rows = {});
 void drawPictureTextCentred(const char* text, float y, float size, uint32_t colour,
-                            uint32_t alpha);
+                            uint32_t alpha, RowSpan rows = {});
 
 // The play time in seconds at which a scene starts: milliseconds * 0.001.
 float sceneStartTime(int32_t milliseconds);

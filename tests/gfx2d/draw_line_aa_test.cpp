@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "tests/gfx2d/guarded_frame.h"
 
@@ -183,6 +185,55 @@ TEST(DrawLineAA, WideStrokeIsTheThinOneMagnified) {
       // steps start; a displaced or wrongly scaled stroke lies pixels away.
       EXPECT_NEAR(fine.x, one.x, 0.2);
       EXPECT_NEAR(fine.y, one.y, 0.2);
+    }
+  }
+}
+
+// Drawn on pieces of rows that together cover the frame, a line leaves the
+// frame as drawn whole: lines of both majors, strokes up to 5 wide, ends
+// inside, across and far beyond the frame, over a background whose blends
+// show every write (a pixel written twice by one line, or once too often,
+// differs).
+TEST(DrawLineAA, PiecesOfRowsDrawTheWholeLine) {
+  constexpr int kW = 96, kH = 72;
+  struct Cuts {
+    const char* name;
+    std::vector<int32_t> edges;  // piece k: rows edges[k] .. edges[k + 1] - 1
+  };
+  std::vector<int32_t> single(kH + 1);
+  for (int y = 0; y <= kH; ++y) single[size_t(y)] = y;
+  const Cuts cuts[] = {
+      {"a row each", single},
+      {"seven rows each, the last beyond the frame", {0, 7, 14, 21, 28, 35, 42, 49, 56, 63, 70, 2000}},
+      {"uneven, with empty pieces and one below the top", {-50, 3, 3, 40, 41, 41, 71, INT32_MAX}},
+  };
+  std::mt19937 random(7);
+  auto coordinate = [&](int extent) {
+    const int far = random() % 8 == 0 ? 4000 : 30;
+    return int32_t(random() % uint32_t((extent + 2 * far) << 16)) - (far << 16);
+  };
+  auto patterned = [](uint32_t* p) {
+    for (int i = 0; i < kW * kH; ++i) p[i] = uint32_t(i) * 2654435761u & 0xFFFFFFu;
+  };
+  for (int n = 0; n < 300; ++n) {
+    const int32_t x0 = coordinate(kW), y0 = coordinate(kH), x1 = coordinate(kW), y1 = coordinate(kH);
+    const uint32_t colour = random() & 0xFFFFFF;
+    const uint32_t alpha = 0x4000 + random() % 0xC000;
+    const int32_t width = 1 + int32_t(random() % 5);
+    GuardedFrame whole(kW, kH, 0);
+    patterned(whole.pixels());
+    drawLineAA(x0, y0, x1, y1, colour, alpha, width);
+    const std::vector<uint32_t> expected(whole.pixels(), whole.pixels() + kW * kH);
+    for (const Cuts& c : cuts) {
+      GuardedFrame pieces(kW, kH, 0);
+      patterned(pieces.pixels());
+      for (size_t k = 0; k + 1 < c.edges.size(); ++k) {
+        drawLineAA(x0, y0, x1, y1, colour, alpha, width, {c.edges[k], c.edges[k + 1]});
+      }
+      EXPECT_TRUE(pieces.guardsIntact());
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), pieces.pixels()))
+          << c.name << ": line " << n << " from " << x0 / 65536.0 << "," << y0 / 65536.0
+          << " to " << x1 / 65536.0 << "," << y1 / 65536.0 << " width " << width;
     }
   }
 }

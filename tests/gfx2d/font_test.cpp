@@ -215,4 +215,30 @@ TEST(DrawText, FarOffScreenTextDrawsNothing) {
   EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == kBackground; }));
 }
 
+// Texts drawn on pieces of rows, each piece every glyph of every text in
+// turn, blend each pixel as the whole texts do: overlapping texts, strokes
+// 4 wide, lines across the frame's top and bottom.
+TEST(DrawText, PiecesOfRowsDrawTheWholeTexts) {
+  auto draw = [](RowSpan rows) {
+    drawText("the quick brown fox", -20, 30, 14, 0xFFC080, 0xC000, 4, rows);
+    drawTextCentred("jumps over", 110, 40, 0x4080FF, 0x9000, 4, rows);
+    drawText("lazy dogs", 40, 250, 30, 0xFFFFFF, 0xFFFF, 2, rows);
+  };
+  auto background = [](GuardedFrame& f) {
+    for (int i = 0; i < 320 * 240; ++i) f.pixels()[i] = uint32_t(i) * 2654435761u & 0xFFFFFFu;
+  };
+  GuardedFrame whole(320, 240, 0);
+  background(whole);
+  draw({});
+  const std::vector<uint32_t> expected(whole.pixels(), whole.pixels() + 320 * 240);
+  for (int32_t rows : {1, 13, 100}) {
+    GuardedFrame pieces(320, 240, 0);
+    background(pieces);
+    for (int32_t top = 0; top < 240; top += rows) draw({top, top + rows});
+    EXPECT_TRUE(pieces.guardsIntact());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pieces.pixels()))
+        << "pieces of " << rows << " rows";
+  }
+}
+
 }  // namespace

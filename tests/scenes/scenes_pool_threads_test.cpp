@@ -120,4 +120,32 @@ TEST_F(BUSY_SCENES, RowPiecesCoverEveryRowOnce) {
   }
 }
 
+// The texts over the frame's pool (at frame scale 2; a frame of scale 1 is
+// drawn on one thread): each thread's piece of rows gets the blends of the
+// whole texts, whatever the thread count. Translucent, overlapping lines,
+// across the frame's top and bottom, one grown past the frame.
+TEST_F(BUSY_SCENES, TextsOnAnyPoolDrawTheFrameOfOneThread) {
+  const TextWindow windows[] = {
+      {"greetings to all", 0, 10, 20, 60, 12, 0, 4000, false},
+      {"across the top", 0, 10, 0, 4, 16, 0, 6000, true},
+      {"and the bottom", 0, 10, 0, 236, 20, 0, 0, true},
+      {"over them", 0, 10, 30, 66, 14, 0, 9000, false},
+      {"growing", 0, 10, 40, 150, 10, 40, 2000, false},
+  };
+  auto drawn = [&](int threads) {
+    WorkerPool pool(threads);
+    gMainTracer->pool = &pool;
+    const int64_t pixels = int64_t{gFrameWidth} * gFrameHeight;
+    for (int64_t i = 0; i < pixels; ++i) gFrame[i] = uint32_t(i) * 2654435761u & 0xFFFFFFu;
+    drawTextWindows(windows, 5, 5.0f, 0xFFE0C0);
+    gMainTracer->pool = nullptr;
+    return std::vector<uint32_t>(gFrame, gFrame + pixels);
+  };
+  const std::vector<uint32_t> one = drawn(1);
+  size_t written = 0;
+  for (size_t i = 0; i < one.size(); ++i) written += one[i] != (uint32_t(i) * 2654435761u & 0xFFFFFFu);
+  EXPECT_GT(written, one.size() / 100);
+  for (int threads : {2, 3, 8}) EXPECT_TRUE(drawn(threads) == one) << threads << " threads";
+}
+
 }  // namespace
