@@ -1,5 +1,7 @@
 #include "scenes/end_scene.h"
 
+#include <algorithm>
+
 #include "gfx2d/font.h"
 #include "gfx2d/pixel_ops.h"
 #include "scenes/scene_kit.h"
@@ -54,10 +56,22 @@ bool EndScene::render(int32_t position, int32_t milliseconds) {
   }
 
   const int words = endWordsShown(position);
-  for (int i = 0; i < words; ++i) {
-    const EndWord& w = kEndWords[i];
-    drawPictureText(w.text, w.x + kShadowOffset, w.y + kShadowOffset, w.size, 0, 0x8000);
-    drawPictureText(w.text, w.x, w.y, w.size, 0xFFFFFF, 0xFFFF);
+  if (words > 0) {
+    // The shadows lie below and right of the words.
+    TextReach reach = textReach(kEndWords[0].y, kEndWords[0].size);
+    for (int i = 0; i < words; ++i) {
+      const EndWord& w = kEndWords[i];
+      reach.top = std::min(reach.top, textReach(w.y, w.size).top);
+      reach.bottom = std::max(reach.bottom, textReach(w.y + kShadowOffset, w.size).bottom);
+    }
+    forTextRows(reach, [&](RowSpan rows) {
+      for (int i = 0; i < words; ++i) {
+        const EndWord& w = kEndWords[i];
+        drawPictureText(w.text, w.x + kShadowOffset, w.y + kShadowOffset, w.size, 0, 0x8000,
+                        rows);
+        drawPictureText(w.text, w.x, w.y, w.size, 0xFFFFFF, 0xFFFF, rows);
+      }
+    });
   }
 
   blackenLetterbox();

@@ -83,41 +83,48 @@ void drawTextWindowsOnRows(const TextWindow* windows, int count, float tau, uint
 
 }  // namespace
 
+TextReach textReach(float y, float size) {
+  const float baseline = px(y);
+  const float scaled = px(size);
+  return {baseline - 3.0f * scaled, baseline + 2.0f * scaled};
+}
+
 // At the larger frame scales the strokes of a few lines of text take as
 // long as a good part of the traced frame on one thread. Each thread takes
-// a piece of the rows the texts reach (ascenders two sizes above the
-// baseline, descenders one below, with room for the curves and the
-// stroke), the first and the last piece also the rows above and below
-// them, and walks every stroke, drawing only its own rows: each pixel gets
-// the blends it gets from the whole texts, in the same order.
+// a piece of the rows the texts reach, the first and the last piece also
+// the rows above and below them; each piece walks every stroke and draws
+// only its own rows, so each pixel gets the blends it gets from the whole
+// texts, in the same order.
+void forTextRows(TextReach reach, void* context, TextRowsWork work) {
+  WorkerPool& pool = framePool();
+  const int32_t rows = gClipHeight;
+  if (pool.size() == 1 || int64_t{rows} * gFrameWidth < kPixelsWorthSharing) {
+    work(context, {});
+    return;
+  }
+  const float last = static_cast<float>(rows);
+  const auto from = static_cast<int32_t>(std::clamp(reach.top, 0.0f, last));
+  const auto to = std::max(from, static_cast<int32_t>(std::clamp(reach.bottom, 0.0f, last)));
+  const int pieces = pool.size();
+  auto edge = [&](int k) { return from + static_cast<int32_t>(int64_t{to - from} * k / pieces); };
+  pool.run(pieces, [&](int k, int) {
+    work(context, {k == 0 ? 0 : edge(k), k == pieces - 1 ? INT32_MAX : edge(k + 1)});
+  });
+}
+
 void drawTextWindows(const TextWindow* windows, int count, float tau, uint32_t color) {
-  float top = 0.0f;
-  float bottom = 0.0f;
+  TextReach reach{};
   bool any = false;
   for (int i = 0; i < count; ++i) {
     TextLook look;
     if (!textLookAt(windows[i], tau, &look)) continue;
-    const float baseline = px(windows[i].y);
-    const float size = px(look.size);
-    top = any ? std::min(top, baseline - 3.0f * size) : baseline - 3.0f * size;
-    bottom = any ? std::max(bottom, baseline + 2.0f * size) : baseline + 2.0f * size;
+    const TextReach r = textReach(windows[i].y, look.size);
+    reach = any ? TextReach{std::min(reach.top, r.top), std::max(reach.bottom, r.bottom)} : r;
     any = true;
   }
   if (!any) return;
-  WorkerPool& pool = framePool();
-  const int32_t rows = gClipHeight;
-  if (pool.size() == 1 || int64_t{rows} * gFrameWidth < kPixelsWorthSharing) {
-    drawTextWindowsOnRows(windows, count, tau, color, {});
-    return;
-  }
-  const float last = static_cast<float>(rows);
-  const auto from = static_cast<int32_t>(std::clamp(top, 0.0f, last));
-  const auto to = std::max(from, static_cast<int32_t>(std::clamp(bottom, 0.0f, last)));
-  const int pieces = pool.size();
-  auto edge = [&](int k) { return from + static_cast<int32_t>(int64_t{to - from} * k / pieces); };
-  pool.run(pieces, [&](int k, int) {
-    const RowSpan span{k == 0 ? 0 : edge(k), k == pieces - 1 ? INT32_MAX : edge(k + 1)};
-    drawTextWindowsOnRows(windows, count, tau, color, span);
+  forTextRows(reach, [&](RowSpan rows) {
+    drawTextWindowsOnRows(windows, count, tau, color, rows);
   });
 }
 

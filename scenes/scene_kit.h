@@ -85,6 +85,28 @@ bool textLookAt(const TextWindow& window, float tau, TextLook* look);
 // contains tau.
 void drawTextWindows(const TextWindow* windows, int count, float tau, uint32_t color = 0xFFFFFF);
 
+// The frame rows a text at baseline y of the given size (picture
+// coordinates) may reach: from three sizes above the baseline (ascenders,
+// the curves' swing, the stroke) to two below.
+struct TextReach {
+  float top, bottom;
+};
+TextReach textReach(float y, float size);
+
+// work(rows) for pieces of rows that together cover every row of the
+// frame, on the frame's pool at the larger frame scales: one piece per
+// thread over the rows of reach, the first and the last also every row
+// above and below. work draws every text of the frame on its rows alone
+// (drawPictureText with rows): each pixel then gets the blends of the
+// whole texts, whatever reach says; reach only shares the work out.
+using TextRowsWork = void (*)(void* context, RowSpan rows);
+void forTextRows(TextReach reach, void* context, TextRowsWork work);
+template <class Work>
+void forTextRows(TextReach reach, Work&& work) {
+  using W = std::remove_reference_t<Work>;
+  forTextRows(reach, &work, [](void* context, RowSpan rows) { (*static_cast<W*>(context))(rows); });
+}
+
 // work(top, count) for pieces of rows 0 .. rows - 1 that together cover
 // each row once, shared out over the frame's pool: for passes in which
 // each row of the frame is worked on alone. Nothing is allocated.

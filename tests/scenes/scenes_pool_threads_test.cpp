@@ -1,7 +1,8 @@
 // The busiest scenes (the fountain's particles, the tunnel's and the carved
-// ball's overlay, the title's glows and flares) traced on four threads give
-// the frames of one thread. The textures are generated, since sprites and
-// flares of black textures would add nothing; the stills are not needed.
+// ball's overlay, the title's glows and flares, the end's words) on four
+// threads give the frames of one thread. The textures are generated, since
+// sprites and flares of black textures would add nothing; the stills are
+// left black.
 // Built a second time at frame scale 2 (FRAME_SCALE), where the sprites and
 // flares are magnified, on fewer frames and 1*1 only to keep it short
 // under ThreadSanitizer.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "scenes/carved_ball_scene.h"
+#include "scenes/end_scene.h"
 #include "scenes/scene_kit.h"
 #include "scenes/fountain_scene.h"
 #include "scenes/title_scene.h"
@@ -50,6 +52,8 @@ const Busy kBusy[] = {
     {"tunnel", make<TunnelScene>, 0x0C00, 63311},
     {"fountain", make<FountainScene>, 0x1600, 101463},
     {"carved ball", make<CarvedBallScene>, 0x1B00, 121282},
+    // Its words over the stills, with their shadows.
+    {"end", make<EndScene>, 0x1F00, 141000},
 };
 
 // A fresh scene from its start: a few frames, far enough apart for the
