@@ -4,27 +4,10 @@
 
 namespace {
 
+using cylinder_axis::crossLengthSq;
+using cylinder_axis::crossPart;
+
 constexpr float kPi = 3.14159265358979f;
-
-// The two cross-axis coordinates (a, b) of each axis: (y, z), (x, z), (x, y).
-template <int Axis>
-float crossA(Vec3 v) {
-  return Axis == 0 ? v.y : v.x;
-}
-
-template <int Axis>
-float crossB(Vec3 v) {
-  return Axis == 2 ? v.y : v.z;
-}
-
-// v with its component along the axis cleared.
-template <int Axis>
-Vec3 crossPart(Vec3 v) {
-  if (Axis == 0) v.x = 0.0f;
-  if (Axis == 1) v.y = 0.0f;
-  if (Axis == 2) v.z = 0.0f;
-  return v;
-}
 
 template <int Axis>
 float alongAxis(Vec3 v) {
@@ -34,11 +17,6 @@ float alongAxis(Vec3 v) {
 template <int Axis>
 Vec3 unitAxis() {
   return {Axis == 0 ? 1.0f : 0.0f, Axis == 1 ? 1.0f : 0.0f, Axis == 2 ? 1.0f : 0.0f};
-}
-
-template <int Axis>
-float crossLengthSq(Vec3 v) {
-  return crossA<Axis>(v) * crossA<Axis>(v) + crossB<Axis>(v) * crossB<Axis>(v);
 }
 
 }  // namespace
@@ -60,27 +38,9 @@ void AxisCylinder<Axis>::prepareLight(int lightIndex, Vec3 lightPosition) {
 
 template <int Axis>
 HitSpan AxisCylinder<Axis>::intersect(Vec3 origin, Vec3 dir, RayKind kind) const {
-  Vec3 offset;
-  float c0;
-  const int light = lightIndexOf(kind);
-  if (light >= 0) {
-    offset = lightOffset[light];
-    c0 = lightC[light];
-  } else if (kind == kEyeRay) {
-    offset = eyeOffset;
-    c0 = eyeC;
-  } else {
-    offset = crossPart<Axis>(origin - position);
-    c0 = crossLengthSq<Axis>(offset) - radiusSq;
-  }
-  const float da = crossA<Axis>(dir);
-  const float db = crossB<Axis>(dir);
-  const float e = da * da + db * db;
-  const float c = (crossA<Axis>(offset) * da + crossB<Axis>(offset) * db) / e;
-  const float disc = c * c - c0 / e;
-  if (!(disc > kHitEpsilon)) return missSpan(this, inverted);
-  const float s = std::sqrt(disc);
-  return solidSpan(-c - s, s - c, this, inverted);
+  float t1, t2;
+  if (!crossings(origin, dir, kind, &t1, &t2)) return missSpan(this, inverted);
+  return solidSpan(t1, t2, this, inverted);
 }
 
 template <int Axis>

@@ -51,6 +51,15 @@ struct HitSpan {
   }
 };
 
+// What nearestHit picks from the span of a convex solid crossed at t1 <= t2,
+// whichever way it is turned (solidSpan): the first crossing strictly
+// beyond kHitEpsilon and nearer than kSpanFar.
+inline SurfaceHit nearestCrossing(float t1, float t2, const Shape* shape) {
+  if (t1 > kHitEpsilon && t1 < kSpanFar) return {t1, shape};
+  if (t2 > kHitEpsilon && t2 < kSpanFar) return {t2, shape};
+  return {kSpanFar, nullptr};
+}
+
 // The ray's origin tells the shapes which cached terms they may use.
 using RayKind = int32_t;
 // The origin is the eye given to the last prepareFrame.

@@ -11,19 +11,9 @@ void Plane::prepareLight(int lightIndex, Vec3 lightPosition) {
 }
 
 HitSpan Plane::intersect(Vec3 origin, Vec3 dir, RayKind kind) const {
-  const Vec3 n = direction;
-  const int light = lightIndexOf(kind);
-  float b;
-  if (light >= 0) {
-    b = lightDistance[light];
-  } else if (kind == kEyeRay) {
-    b = eyeDistance;
-  } else {
-    b = -(dot(n, origin) + planeD);
-  }
-  const float g = dot(n, dir);
-  if (g > kHitEpsilon || g < -kHitEpsilon) {
-    const float t = b / g;
+  const float g = dot(direction, dir);
+  if (crossesAt(g)) {
+    const float t = originDistance(origin, kind) / g;
     const bool entering = (g < -kHitEpsilon) != inverted;
     HitSpan span;
     span.append(entering ? SpanInterval{t, this, kSpanFar, this}
@@ -32,7 +22,7 @@ HitSpan Plane::intersect(Vec3 origin, Vec3 dir, RayKind kind) const {
   }
   // Parallel: inside for the whole ray, or never. An inverted plane's solid
   // lies on the normal's side.
-  const float depth = dot(n, position - origin);
+  const float depth = dot(direction, position - origin);
   const bool inside = inverted ? -depth > kHitEpsilon : depth > kHitEpsilon;
   return missSpan(this, inside);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tracer/nearest_hit.h"
 #include "tracer/tracer.h"
 
 namespace {
@@ -60,7 +61,7 @@ bool passThrough(const Shape* s, Vec3 dir, Vec3 p, Vec3 n, RayKind kind, Vec3* e
   Vec3 t;
   if (!refractDirection(t, dir, n, 1.0f / s->refractionIndex)) return false;
   const Vec3 q = p + kHitEpsilon * t;
-  const float far = s->intersect(q, t, kind).nearestHit().t;
+  const float far = nearestHitOf(*s, q, t, kind).t;
   if (!(far < kSpanFar)) return false;
   *exitPoint = q + far * t;
   return refractDirection(*exitDir, t, -s->normalAt(*exitPoint), s->refractionIndex);
@@ -81,7 +82,7 @@ SurfaceHit Tracer::nearestHit(Vec3 origin, Vec3 dir, RayKind kind) const {
   SurfaceHit best{kSpanFar, nullptr};
   const auto* node = shapes.head;
   for (int32_t k = 0; k < shapeCount && node; ++k, node = node->next) {
-    SurfaceHit hit = node->item->intersect(origin, dir, kind).nearestHit();
+    SurfaceHit hit = nearestHitOf(*node->item, origin, dir, kind);
     if (hit.t < best.t) best = hit;
   }
   return best;
@@ -95,7 +96,7 @@ uint32_t Tracer::traceRay(Vec3 origin, Vec3 dir, int level, const Shape* onlySha
   if (testAll) {
     hit = nearestHit(origin, dir, kind);
   } else if (onlyShape) {
-    hit = onlyShape->intersect(origin, dir, kind).nearestHit();
+    hit = nearestHitOf(*onlyShape, origin, dir, kind);
   } else {
     if (eye) pixelRecords[pixel].hit = nullptr;
     return backgroundColor;
@@ -152,7 +153,7 @@ bool Tracer::lightsPixel(const Shape* surface, const Light* light, int index, Ve
   for (int32_t k = 0; k < shapeCount && node; ++k, node = node->next) {
     const Shape* g = node->item;
     if (g == surface || !g->castsShadow) continue;
-    SurfaceHit hit = g->intersect(light->position, dn, kind).nearestHit();
+    SurfaceHit hit = nearestHitOf(*g, light->position, dn, kind);
     if (hit.t < best) best = hit.t;
     if (best < dist + kHitEpsilon && hit.shape) {
       if (!hit.shape->transparent) break;

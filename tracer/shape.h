@@ -21,6 +21,17 @@ struct TextureCoords {
   Vec3 tangentV;
 };
 
+// The primitives whose nearest hit the tracer asks without a virtual call
+// (nearestHitOf); every other shape is kOther.
+enum class PrimitiveKind : uint8_t {
+  kOther,
+  kSphere,
+  kPlane,
+  kCylinderX,
+  kCylinderY,
+  kCylinderZ,
+};
+
 // Base of everything the tracer holds: primitives, CSG nodes and lights.
 // The seven virtual operations keep this slot order in every class. After
 // prepareFrame and prepareLight the remaining queries only read the shape.
@@ -47,6 +58,9 @@ class Shape {
   const uint8_t* bumpMap = nullptr;  // 256x256 heights, not owned
   bool inverted = false;  // inside out: the subtrahend of a CSG difference
   bool castsShadow = true;
+  // Set by the constructors of Sphere, Plane and the axis cylinders alone,
+  // whose intersect no class overrides.
+  PrimitiveKind primitiveKind = PrimitiveKind::kOther;
   float texScaleU = 1.0f;
   float texScaleV = 1.0f;
   Vec3 tangentU{0.0f, 0.0f, 0.0f};  // fixed tangents where a shape has them

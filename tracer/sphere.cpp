@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "tracer/spherical_map.h"
-#include "tracer/sphere_terms.h"
 
 void Sphere::prepareFrame(Vec3 eye) {
   prepareEyeTerms(*this, eye, position, radius);
@@ -15,11 +14,9 @@ void Sphere::prepareLight(int lightIndex, Vec3 lightPosition) {
 }
 
 HitSpan Sphere::intersect(Vec3 origin, Vec3 dir, RayKind kind) const {
-  const SphereTerms terms = sphereTerms(*this, origin, position, kind);
-  const float b = dot(terms.offset, dir);
-  if (sphereMissed(terms, b, radiusSq)) return missSpan(this, inverted);
-  const float s = std::sqrt(b * b - terms.c);
-  return solidSpan(-b - s, s - b, this, inverted);
+  float t1, t2;
+  if (!crossings(origin, dir, kind, &t1, &t2)) return missSpan(this, inverted);
+  return solidSpan(t1, t2, this, inverted);
 }
 
 Vec3 Sphere::normalAt(Vec3 p) const {

@@ -10,6 +10,7 @@
 #include "tracer/box.h"
 #include "tracer/csg_node.h"
 #include "tracer/cylinder.h"
+#include "tracer/nearest_hit.h"
 #include "tracer/plane.h"
 #include "tracer/sphere.h"
 
@@ -54,6 +55,13 @@ std::vector<ShapeCase> shapeCases() {
          auto* p = add<Plane>(w);
          p->setDirection({0.2f, 1, -0.3f});
          p->position = {0, -1, 0};
+         w.top = p;
+       }},
+      {"inverted plane", [](World& w) {
+         auto* p = add<Plane>(w);
+         p->setDirection({0.2f, 1, -0.3f});
+         p->position = {0, -1, 0};
+         p->inverted = true;
          w.top = p;
        }},
       {"cylinder x", [](World& w) {
@@ -142,6 +150,54 @@ TEST(GeometryRayKinds, EyeAndLightCachesMatchGeneralRays) {
       hits += general.nearestHit().shape != nullptr;
     }
     EXPECT_GT(hits, 5) << "the rays must reach the shape";
+  }
+}
+
+// Rays along the edge cases of the direct answers: from the spheres'
+// surface outwards and inwards, grazing them, parallel to the planes, along
+// the cylinders' axes.
+std::vector<Ray> edgeRays() {
+  std::vector<Ray> out = rays();
+  const Vec3 side = normalize(Vec3{1, -0.2f, 0});  // across the planes' normal
+  out.push_back({{2.5f, -0.25f, 1}, {1, 0, 0}});
+  out.push_back({{2.5f, -0.25f, 1}, {-1, 0, 0}});
+  out.push_back({{1.5f, 0, 0}, {0, 0, 1}});
+  out.push_back({{2.5f, -0.25f, -5}, {0, 0, 1}});
+  out.push_back({{0, 3, 0}, side});
+  out.push_back({{0, -3, 0}, side});
+  out.push_back({{0, -1, 0}, side});
+  out.push_back({{-9, 0.2f, 0.1f}, {1, 0, 0}});
+  out.push_back({{0.1f, -9, 0.2f}, {0, 1, 0}});
+  out.push_back({{0, 0.2f, -9}, {0, 0, 1}});
+  return out;
+}
+
+// What the tracer asks of every shape it tests a ray against: the nearest
+// hit of its span, however the shape answers it.
+TEST(GeometryRayKinds, NearestHitOfEveryShapeIsItsSpansNearest) {
+  for (const ShapeCase& sc : shapeCases()) {
+    SCOPED_TRACE(sc.name);
+    World w;
+    sc.build(w);
+    const bool direct = sc.name == "sphere" || sc.name == "inverted sphere" ||
+                        sc.name == "plane" || sc.name == "inverted plane" ||
+                        sc.name.rfind("cylinder", 0) == 0;
+    EXPECT_EQ(w.top->primitiveKind != PrimitiveKind::kOther, direct);
+    int hits = 0;
+    int misses = 0;
+    for (const Ray& r : edgeRays()) {
+      for (RayKind kind : {kGeneralRay, kEyeRay, lightRayKind(0), lightRayKind(9), RayKind{5}}) {
+        w.top->prepareFrame(r.origin);
+        w.top->prepareLight(lightIndexOf(kind) < 0 ? 0 : lightIndexOf(kind), r.origin);
+        const SurfaceHit expected = w.top->intersect(r.origin, r.dir, kind).nearestHit();
+        const SurfaceHit hit = nearestHitOf(*w.top, r.origin, r.dir, kind);
+        EXPECT_EQ(hit.t, expected.t);
+        EXPECT_EQ(hit.shape, expected.shape);
+        (expected.shape ? hits : misses) += 1;
+      }
+    }
+    EXPECT_GT(hits, 5) << "the rays must reach the shape";
+    EXPECT_GT(misses, 5) << "and pass it by";
   }
 }
 
